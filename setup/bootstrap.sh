@@ -1,0 +1,35 @@
+# Shared set-up for ./zorvik and ./test: install what is missing, then configure and build.
+# Sourced, not run; expects ZORVIK_ROOT to be the project's root.
+
+zorvik_missing_packages() {
+    local pkg missing=()
+    while read -r pkg; do
+        case "$pkg" in ''|'#'*) continue ;; esac
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done <"$ZORVIK_ROOT/setup/debian-packages"
+    printf '%s\n' "${missing[@]}"
+}
+
+zorvik_install_packages() {
+    local missing
+    missing=$(zorvik_missing_packages | tr '\n' ' ')
+    [ -z "${missing// /}" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        echo "ZORVIK needs these Debian packages; install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends $missing" >&2
+        return 1
+    fi
+    echo "Installing Debian packages: $missing" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >&2 && apt-get install -y -qq --no-install-recommends $missing >&2
+}
+
+# zorvik_build BUILD_DIR [extra cmake arguments...]
+zorvik_build() {
+    local dir=$1; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$ZORVIK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >&2 || return 1
+    fi
+    cmake --build "$dir" -j "$(nproc)" >&2
+}

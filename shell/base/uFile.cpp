@@ -1,0 +1,48 @@
+#include "uFile.h"
+
+void TMSLst::Write(std::string_view text)
+{
+    if (lines_.empty())
+        lines_.emplace_back(text);
+    else
+        lines_.back().append(text);
+}
+
+void TMSLst::WriteLn(std::string_view text)
+{
+    Write(text);
+    lines_.emplace_back();
+}
+
+std::string TMSLst::Text() const
+{
+    std::string out;
+    for (const std::string& line : lines_) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            current.push_back(c);
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(std::move(current));
+    return lines;
+}
