@@ -85,5 +85,6 @@ TEST_F(ZorvikRun, UsageAndFileErrorsExitWithThree)
     EXPECT_EQ(RunProgram("--no-such-option x.gps").Status, 3);
     EXPECT_EQ(RunProgram((dir_ / "missing.gps").string()).Status, 3);
     EXPECT_EQ(RunProgram(dir_.string()).Status, 3);
+    EXPECT_EQ(RunProgram("/dev/null").Status, 3);   // not a plain file: it might never end
     EXPECT_FALSE(fs::exists(dir_ / "missing.lst"));
 }
