@@ -25,10 +25,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    try {
+        // a directory opens like a file and throws on the first read
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return text;
+    } catch (const std::ios_base::failure&) {
         return std::nullopt;
-    return text;
+    }
 }
 }  // namespace
 

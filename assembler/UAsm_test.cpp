@@ -34,13 +34,16 @@ protected:
 TEST_F(AssembleFileTest, AnUnreadableSourceIsAnErrorNotAnEmptyCleanListing)
 {
     ASSERT_FALSE(Assemble("END").Errors);   // leaves a model behind
-    std::unique_ptr<TMSLst> listing;
-    std::string missing = (dir_ / "none.gps").string();
-    EXPECT_TRUE(AssembleFile(missing, (dir_ / "GPSSASM.ERR").string(), listing));
-    EXPECT_EQ(listing->Text(), Listing({"GPSS/DRALO - Assembler  Ver. 4.0, 2003", std::string(37, '-'),
-                                        "*** Source file " + missing + " can not be opened", std::string(36, '-'),
-                                        "Error detected", ""}));
-    EXPECT_EQ(AssembledModel().StatementCount(), 0);
+    fs::create_directory(dir_ / "folder.gps");
+    for (const std::string source : {(dir_ / "none.gps").string(), (dir_ / "folder.gps").string()}) {
+        SCOPED_TRACE(source);
+        std::unique_ptr<TMSLst> listing;
+        EXPECT_TRUE(AssembleFile(source, (dir_ / "GPSSASM.ERR").string(), listing));
+        EXPECT_EQ(listing->Text(), Listing({"GPSS/DRALO - Assembler  Ver. 4.0, 2003", std::string(37, '-'),
+                                            "*** Source file " + source + " can not be opened",
+                                            std::string(36, '-'), "Error detected", ""}));
+        EXPECT_EQ(AssembledModel().StatementCount(), 0);
+    }
 }
 
 TEST_F(AssembleFileTest, TheMessageIsLineNOfTheMessageFile)
@@ -63,11 +66,14 @@ TEST_F(AssembleFileTest, TheMessageIsLineNOfTheMessageFile)
 TEST_F(AssembleFileTest, AMissingMessageFileKeepsTheListing)
 {
     fs::path model = Write("m.gps", "SEIZE  1\r\nEND\r\n");
-    std::unique_ptr<TMSLst> listing;
-    EXPECT_TRUE(AssembleFile(model.string(), (dir_ / "absent.ERR").string(), listing));
-    EXPECT_EQ(listing->Text(), Listing({"GPSS/DRALO - Assembler  Ver. 4.0, 2003", std::string(37, '-'),
-                                        "   1|***  SEIZE  ", "               ^ Error   27", std::string(36, '-'),
-                                        "Error detected", ""}));
+    for (const fs::path& messages : {dir_ / "absent.ERR", dir_}) {
+        SCOPED_TRACE(messages.string());
+        std::unique_ptr<TMSLst> listing;
+        EXPECT_TRUE(AssembleFile(model.string(), messages.string(), listing));
+        EXPECT_EQ(listing->Text(), Listing({"GPSS/DRALO - Assembler  Ver. 4.0, 2003", std::string(37, '-'),
+                                            "   1|***  SEIZE  ", "               ^ Error   27", std::string(36, '-'),
+                                            "Error detected", ""}));
+    }
 }
 
 TEST_F(AssembleFileTest, AssembleModelReadsBaseNameDotGpsFromTheCurrentDirectory)
