@@ -85,11 +85,16 @@ int main(int argc, char** argv)
     }
     probe.close();
 
+    fs::path listingPath = fs::path(model).replace_extension(".lst");
+    if (fs::equivalent(listingPath, model, ec)) {
+        std::cerr << "zorvik-run: the listing " << listingPath.string() << " would replace the model itself\n";
+        return ExitUsageOrFile;
+    }
+
     std::unique_ptr<TMSLst> listing;
     fs::path messages = ProgramDirectory(argv[0]) / "GPSSASM.ERR";
     bool errors = AssembleFile(model, messages.string(), listing);
 
-    fs::path listingPath = fs::path(model).replace_extension(".lst");
     std::string why;
     if (!WriteFileSafely(listingPath, listing->Text(), why)) {
         std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";

@@ -87,4 +87,7 @@ TEST_F(ZorvikRun, UsageAndFileErrorsExitWithThree)
     EXPECT_EQ(RunProgram(dir_.string()).Status, 3);
     EXPECT_EQ(RunProgram("/dev/null").Status, 3);   // not a plain file: it might never end
     EXPECT_FALSE(fs::exists(dir_ / "missing.lst"));
+    const std::string model = "END\r\n";   // a model named like its own listing stays as it was
+    EXPECT_EQ(RunProgram(Model("kept.lst", model).string()).Status, 3);
+    EXPECT_EQ(ReadBytes(dir_ / "kept.lst"), model);
 }
