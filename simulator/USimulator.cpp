@@ -13,26 +13,6 @@ TRunState& RunState()
     return run;
 }
 
-// {====== result tables
-
-void TResultTable::SetSize(int cols, int rows)
-{
-    Cols = cols;
-    Rows = rows;
-    Cells.resize(static_cast<size_t>(rows));
-    for (auto& row : Cells)
-        row.resize(static_cast<size_t>(cols));
-}
-
-std::string& TResultTable::Cell(int col, int row)
-{
-    if (col >= Cols || row >= Rows)
-        SetSize(std::max(Cols, col + 1), std::max(Rows, row + 1));
-    return Cells[static_cast<size_t>(row)][static_cast<size_t>(col)];
-}
-
-// }======
-
 // {====== transaction records
 
 TTransaction* TTransactionPool::New()
