@@ -176,7 +176,7 @@ TEST(BlockStatements, DefaultsOfOmittedOperands)
 
     const TStatement& generate = Only("GENERATE 10");
     for (int k = 1; k <= 5; ++k)
-        ExpectConstant(generate.Operands[k], std::array{0, 10, 0, 0, 2147483647, 0}[k]);
+        ExpectConstant(generate.Operands[k], (std::array{0, 10, 0, 0, 2147483647, 0}[k]));
 
     ExpectConstant(Only("TERMINATE").Operands[1], 0);
     ExpectConstant(Only("TERMINATE 1").Operands[1], 1);
