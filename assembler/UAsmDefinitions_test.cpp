@@ -51,6 +51,19 @@ TEST(Function, PointsOnOneLineOrOverSeveralAreTheSame)
     }
 }
 
+TEST(Function, ANumberedFunctionIsFoundByItsNumberNotItsPosition)
+{
+    TAssembly a = Assemble(Source({"AAA FUNCTION RN1,C1", "0,7", "5 FUNCTION RN1,C2", "0,0/1,1", "END"}));
+    ASSERT_FALSE(a.Errors) << a.Text;
+    const TAssembledModel& m = AssembledModel();
+    ASSERT_EQ(m.Functions.Count(), 2);
+    EXPECT_EQ(m.Statement(2).Number, 5);
+    EXPECT_EQ(m.Functions[2].Number, 5);
+    EXPECT_EQ(m.Functions[2].Points[2].Y, 1);
+    EXPECT_EQ(m.Statement(1).Number, 1);   // AAA takes the first free number
+    EXPECT_EQ(m.Functions[1].Points[1].Y, 7);
+}
+
 TEST(Function, EchoListsEveryPointLineAsADefinitionLine)
 {
     TAssembly a = Assemble(Source({"EXPO FUNCTION RN1,D2", "-1.25,0", "3,-.5", "END"}));

@@ -1,47 +1,92 @@
-// The golden models: every tests/golden/NAME.gps runs through zorvik-run in a scratch folder and must
-// give, byte for byte, the NAME.lst, NAME.rez, NAME.json (result tables) and NAME.msg (the message
-// texts on standard error) kept beside it, with its exit status. ZORVIK_UPDATE_GOLDEN=1 rewrites the
-// kept files from the program instead; check every rewritten file by hand before committing it.
+// Whole-model golden files: each tests/golden/NAME.gps is assembled and its listing compared byte for byte
+// (CR LF included) with NAME.lst beside it. A model with a NAME.rez beside it also runs through zorvik-run
+// in a scratch folder, and must give that report, the result tables NAME.json and the message texts
+// NAME.msg (standard error), with the exit status that its last message implies.
+// ZORVIK_UPDATE_GOLDEN=1 rewrites the .rez, .json and .msg files from the program instead: check every
+// rewritten file by hand before committing it.
+#include "UAsm.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <sstream>
-#include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TGoldenModel {
-    const char* Name;
-    int ExitStatus;
-};
-
-const TGoldenModel kGoldenModels[] = {
-    {"batches", 0},       // NP, RESET, a table with overflow, MARK
-    {"resources", 0},     // storages, every GATE, TEST, LOGIC mode, user chains, preemption, CLEAR
-    {"attributes", 0},    // every SNA, every VARIABLE operator, both FUNCTION kinds, INITIAL
-    {"stopped", 2},       // a batch reports, the next stops with an error
-};
-
-fs::path GoldenDir()
-{
-    const char* source = std::getenv("ZORVIK_SOURCE_DIR");
-    return fs::path(source ? source : "..") / "tests" / "golden";
-}
-
 std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::vector<fs::path> GoldenModels()
+{
+    const char* root = std::getenv("ZORVIK_SOURCE_DIR");
+    std::vector<fs::path> models;
+    if (!root)
+        return models;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / "tests" / "golden"))
+        if (e.path().extension() == ".gps")
+            models.push_back(e.path());
+    std::sort(models.begin(), models.end());
+    return models;
+}
+
+/// Compares produced bytes with a golden file and names the first line that differs.
+void ExpectSameBytes(const fs::path& golden, const std::string& actual)
+{
+    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing";
+    std::string expected = ReadBytes(golden);
+    if (expected == actual)
+        return;
+    std::vector<std::string> want = SplitLines(expected), got = SplitLines(actual);
+    size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i])
+        ++i;
+    ADD_FAILURE() << golden.filename() << " differs at line " << i + 1 << "\n  expected: "
+                  << (i < want.size() ? want[i] : "<end>") << "\n  actual:   " << (i < got.size() ? got[i] : "<end>")
+                  << (expected.size() == actual.size() ? "\n  (same length: line ends or blanks differ)" : "");
+}
+}  // namespace
+
+TEST(Golden, ListingsOfWholeModels)
+{
+    ASSERT_NE(std::getenv("ZORVIK_SOURCE_DIR"), nullptr) << "ZORVIK_SOURCE_DIR must name the source root";
+    std::vector<fs::path> models = GoldenModels();
+    ASSERT_FALSE(models.empty());
+    for (const fs::path& model : models) {
+        SCOPED_TRACE(model.filename().string());
+        std::unique_ptr<TMSLst> listing;
+        // the program directory's message file: the tests run there
+        AssembleFile(model.string(), "GPSSASM.ERR", listing);
+        ExpectSameBytes(fs::path(model).replace_extension(".lst"), listing->Text());
+    }
+}
+
+TEST(Examples, AssembleCleanlyButForTheOneWithAMistake)
+{
+    const char* root = std::getenv("ZORVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    int count = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / "examples")) {
+        if (e.path().extension() != ".gps")
+            continue;
+        SCOPED_TRACE(e.path().filename().string());
+        ++count;
+        std::unique_ptr<TMSLst> listing;
+        EXPECT_EQ(AssembleFile(e.path().string(), "GPSSASM.ERR", listing), e.path().stem() == "typo")
+            << listing->Text();
+    }
+    EXPECT_GE(count, 4);
+}
+
+namespace {
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -53,7 +98,8 @@ public:
     TScratch()
     {
         std::string pattern = (fs::temp_directory_path() / "zorvik-golden-XXXXXX").string();
-        Path = mkdtemp(pattern.data()) ? pattern : std::string();
+        if (mkdtemp(pattern.data()))
+            Path = pattern;
     }
     ~TScratch()
     {
@@ -66,53 +112,46 @@ public:
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-class Golden : public ::testing::TestWithParam<TGoldenModel> {};
-
-TEST_P(Golden, ListingReportTablesAndMessagesAreAsKept)
+/// The exit status that the end message of a run implies.
+int ExpectedExitStatus(const std::string& messages)
 {
-    const std::string name = GetParam().Name;
-    const fs::path kept = GoldenDir();
-    ASSERT_TRUE(fs::exists(kept / (name + ".gps"))) << kept;
-    TScratch scratch;
-    ASSERT_FALSE(scratch.Path.empty());
-    fs::copy_file(kept / (name + ".gps"), scratch.Path / (name + ".gps"));
+    return messages.find("Simulacija je prekinuta") != std::string::npos ? 2 : 0;
+}
+}  // namespace
 
-    const std::string command = "cd " + Quoted(scratch.Path) + " && " + Quoted(ZORVIK_RUN_PATH)
-                                + " --tables-json " + name + ".json " + name + ".gps >stdout 2>stderr";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), GetParam().ExitStatus);
-    EXPECT_EQ(ReadBytes(scratch.Path / "stdout"), ReadBytes(scratch.Path / (name + ".rez")))
-        << "the report on standard output differs from the .rez file";
-
+TEST(Golden, ReportsTablesAndMessagesOfWholeRuns)
+{
     const bool update = std::getenv("ZORVIK_UPDATE_GOLDEN") != nullptr;
-    for (const char* extension : {".lst", ".rez", ".json", ".msg"}) {
-        const fs::path produced = scratch.Path / (extension == std::string(".msg") ? "stderr" : name + extension);
-        const fs::path expected = kept / (name + extension);
-        SCOPED_TRACE(expected.string());
-        if (update) {
-            WriteBytes(expected, ReadBytes(produced));
+    int reports = 0;
+    for (const fs::path& model : GoldenModels()) {
+        const fs::path kept = fs::path(model).replace_extension(".rez");
+        if (!fs::exists(kept))
             continue;
+        ++reports;
+        const std::string name = model.stem().string();
+        SCOPED_TRACE(name);
+        TScratch scratch;
+        ASSERT_FALSE(scratch.Path.empty());
+        fs::copy_file(model, scratch.Path / model.filename());
+        const std::string command = "cd " + Quoted(scratch.Path) + " && " + Quoted(ZORVIK_RUN_PATH) +
+                                    " --tables-json " + name + ".json " + name + ".gps >stdout 2>stderr";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string messages = ReadBytes(scratch.Path / "stderr");
+        EXPECT_EQ(WEXITSTATUS(status), ExpectedExitStatus(messages)) << messages;
+        EXPECT_EQ(ReadBytes(scratch.Path / "stdout"), ReadBytes(scratch.Path / (name + ".rez")))
+            << "the report on standard output differs from the .rez file";
+        for (const char* extension : {".rez", ".json", ".msg"}) {
+            const std::string ext = extension;
+            const fs::path produced = scratch.Path / (ext == ".msg" ? std::string("stderr") : name + ext);
+            const fs::path expected = fs::path(model).replace_extension(ext);
+            if (update)
+                WriteBytes(expected, ReadBytes(produced));
+            else
+                ExpectSameBytes(expected, ReadBytes(produced));
         }
-        ASSERT_TRUE(fs::exists(expected));
-        EXPECT_EQ(ReadBytes(produced), ReadBytes(expected));
     }
+    EXPECT_GE(reports, 4);
     if (update)
-        GTEST_SKIP() << "rewrote the kept files of " << name;
+        GTEST_SKIP() << "rewrote the kept reports, tables and messages";
 }
-
-INSTANTIATE_TEST_SUITE_P(Models, Golden, ::testing::ValuesIn(kGoldenModels),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(GoldenModels, EveryModelInTheFolderIsRun)
-{
-    std::set<std::string> listed, present;
-    for (const TGoldenModel& model : kGoldenModels)
-        listed.insert(model.Name);
-    for (const auto& entry : fs::directory_iterator(GoldenDir()))
-        if (entry.path().extension() == ".gps")
-            present.insert(entry.path().stem().string());
-    EXPECT_EQ(present, listed);
-}
-
-} // namespace
