@@ -5,6 +5,7 @@
 // ZORVIK_UPDATE_GOLDEN=1 rewrites the .rez, .json and .msg files from the program instead: check every
 // rewritten file by hand before committing it.
 #include "UAsm.h"
+#include "USimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,72 @@ TEST(Golden, ReportsTablesAndMessagesOfWholeRuns)
     EXPECT_GE(reports, 4);
     if (update)
         GTEST_SKIP() << "rewrote the kept reports, tables and messages";
+}
+
+namespace {
+/// The exit status of zorvik-run over a copy of `model` in `scratch`; the report goes to NAME.rez there.
+int RunInScratch(const fs::path& model, const TScratch& scratch)
+{
+    fs::copy_file(model, scratch.Path / model.filename());
+    const std::string command = "cd " + Quoted(scratch.Path) + " && " + Quoted(ZORVIK_RUN_PATH) + " " +
+                                Quoted(model.filename()) + " >/dev/null 2>stderr";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TSilentHost : public TSimulatorHost {
+public:
+    void ShowMessage(const std::string&) override {}
+    void Beep() override {}
+    int HostWidth() const override { return 640; }
+};
+
+/// The report and every cell of every result table of one run, as one text.
+std::string RunTranscript(const TAssembledModel& model)
+{
+    TSilentHost host;
+    RunSimulation(host, model, "GPSS.ERR");
+    std::string transcript = TakeReportLines()->Text();
+    if (RunState().ResultPages)
+        for (const TResultTable& table : *RunState().ResultPages) {
+            transcript += table.Title + " " + std::to_string(table.Cols) + "x" + std::to_string(table.Rows) + " " +
+                          std::to_string(table.ColWidth) + "\n";
+            for (const auto& row : table.Cells)
+                for (const std::string& cell : row)
+                    transcript += cell + "|";
+        }
+    return transcript;
+}
+}  // namespace
+
+TEST(Examples, EveryCleanExampleRunsToACompleteEnd)
+{
+    const char* root = std::getenv("ZORVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / "examples")) {
+        if (e.path().extension() != ".gps" || e.path().stem() == "typo")
+            continue;
+        SCOPED_TRACE(e.path().filename().string());
+        TScratch scratch;
+        ASSERT_FALSE(scratch.Path.empty());
+        EXPECT_EQ(RunInScratch(e.path(), scratch), 0) << ReadBytes(scratch.Path / "stderr");
+        const std::string report = ReadBytes(scratch.Path / e.path().filename().replace_extension(".rez"));
+        EXPECT_EQ(report.rfind("ZORVIK/DRALO Ver. 4.0, Simulating results\r\n", 0), 0u);
+        EXPECT_EQ(ReadBytes(scratch.Path / "stderr"), "Simulacija je uspesno zavrsena\n");
+    }
+}
+
+TEST(Golden, TwoRunsOfOneModelInOneProcessAreIdentical)
+{
+    for (const fs::path& model : GoldenModels()) {
+        if (!fs::exists(fs::path(model).replace_extension(".rez")))
+            continue;
+        SCOPED_TRACE(model.filename().string());
+        std::unique_ptr<TMSLst> listing;
+        ASSERT_FALSE(AssembleFile(model.string(), "GPSSASM.ERR", listing));
+        const std::string first = RunTranscript(AssembledModel());
+        const std::string second = RunTranscript(AssembledModel());
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(first, second);
+    }
 }
