@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,7 @@ bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_NUMERIC, "");   // the report's reals use the user's decimal separator
     CLI::App app{"Assembles and simulates a GPSS model; writes MODEL.lst and MODEL.rez beside it.",
                  "zorvik-run"};
     bool check = false;

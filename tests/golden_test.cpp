@@ -134,7 +134,7 @@ TEST(Golden, ReportsTablesAndMessagesOfWholeRuns)
         TScratch scratch;
         ASSERT_FALSE(scratch.Path.empty());
         fs::copy_file(model, scratch.Path / model.filename());
-        const std::string command = "cd " + Quoted(scratch.Path) + " && " + Quoted(ZORVIK_RUN_PATH) +
+        const std::string command = "cd " + Quoted(scratch.Path) + " && LC_ALL=C " + Quoted(ZORVIK_RUN_PATH) +
                                     " --tables-json " + name + ".json " + name + ".gps >stdout 2>stderr";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
@@ -162,7 +162,7 @@ namespace {
 int RunInScratch(const fs::path& model, const TScratch& scratch)
 {
     fs::copy_file(model, scratch.Path / model.filename());
-    const std::string command = "cd " + Quoted(scratch.Path) + " && " + Quoted(ZORVIK_RUN_PATH) + " " +
+    const std::string command = "cd " + Quoted(scratch.Path) + " && LC_ALL=C " + Quoted(ZORVIK_RUN_PATH) + " " +
                                 Quoted(model.filename()) + " >/dev/null 2>stderr";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
