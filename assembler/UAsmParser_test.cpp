@@ -61,6 +61,7 @@ const TErrorCase kErrorCases[] = {
     {"TRANSFER BOTX,A", 23, 14},
     {"TRANSFER 5", 23, 10},
     {"ABC START 1", 24, 10},
+    {"START 100,XY", 23, 13},
     {"CLEAR X*1", 25, 10},
     {"CLEAR X251", 26, 11},
     {"SEIZE  1", 27, 7},
@@ -95,6 +96,8 @@ const TErrorCase kErrorCases[] = {
     {"TABULATE 51", 47, 12},
     {"TTT TABLE M1,1,1,2\r\nTTT TABLE M1,1,1,2", 48, 10},
     {"TTT TABLE Q*1,1,1,2", 49, 14},
+    {"TTT TABLE 5,1,1,2", 22, 12},
+    {"TTT TABLE ABC,1,1,2", 22, 14},
     {"31 FUNCTION RN1,C1", 50, 12},
     {"FFF FUNCTION RN1,C1\r\n0,0\r\nFFF FUNCTION RN1,C1", 51, 13},
     {"FFF FUNCTION RN1,E2", 52, 18},
@@ -176,7 +179,7 @@ TEST(BlockStatements, DefaultsOfOmittedOperands)
 
     const TStatement& generate = Only("GENERATE 10");
     for (int k = 1; k <= 5; ++k)
-        ExpectConstant(generate.Operands[k], std::array{0, 10, 0, 0, 2147483647, 0}[k]);
+        ExpectConstant(generate.Operands[k], (std::array{0, 10, 0, 0, 2147483647, 0}[k]));
 
     ExpectConstant(Only("TERMINATE").Operands[1], 0);
     ExpectConstant(Only("TERMINATE 1").Operands[1], 1);
