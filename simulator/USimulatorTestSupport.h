@@ -35,15 +35,40 @@ inline std::string Model(std::initializer_list<std::string_view> lines)
     return text;
 }
 
-/// Assembles the text (which must be free of errors) and runs it with the program's GPSS.ERR.
-inline TRunState& Simulate(const std::string& source, TRecordingHost& host)
+/// Assembles the text, which must be free of errors.
+inline const TAssembledModel& AssembleClean(const std::string& source)
 {
     std::unique_ptr<TMSLst> listing;
-    const bool errors = AssembleSource(source, [](int n) { return std::optional<std::string>("asm " + std::to_string(n)); },
-                                       listing);
+    const bool errors = AssembleSource(
+        source, [](int n) { return std::optional<std::string>("asm " + std::to_string(n)); }, listing);
     EXPECT_FALSE(errors) << listing->Text();
-    RunSimulation(host, AssembledModel(), "GPSS.ERR");
+    return AssembledModel();
+}
+
+/// Assembles the text and runs it with the program's GPSS.ERR.
+inline TRunState& Simulate(const std::string& source, TRecordingHost& host)
+{
+    RunSimulation(host, AssembleClean(source), "GPSS.ERR");
     return RunState();
+}
+
+/// Assembles the text, prepares its first batch and primes its GENERATE blocks, for tests that
+/// then step the clock themselves.
+inline TRunState& Prepare(const std::string& source, TRecordingHost& host)
+{
+    TRunState& run = RunState();
+    InitRun(run, host, AssembleClean(source), "GPSS.ERR");
+    PrepareBatch(run);
+    StartGenerators(run);
+    return run;
+}
+
+/// One clock update and one scan; returns the relative clock.
+inline std::int32_t Step(TRunState& run)
+{
+    UpdateClock(run);
+    ScanCurrentChain(run);
+    return run.RelativeClock;
 }
 
 /// The error number of a run of the text; 0 for a complete run.
@@ -111,6 +136,47 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
         if (f && f->Holder && !seen.count(f->Holder))
             say("a facility's holder is on no chain");
     return problems;
+}
+
+/// A statement built by hand: type, number and operands from slot 1 on.
+inline TStatement Statement(int type, std::int32_t number = 0, std::initializer_list<TOperand> operands = {})
+{
+    TStatement st;
+    st.StatementType = type;
+    st.Kind = type >= 1 && type <= kStatementTypeCount ? kStatementInfo[static_cast<size_t>(type)].Kind : 0;
+    st.Number = number;
+    int slot = 0;
+    for (const TOperand& o : operands)
+        st.Operands[static_cast<size_t>(++slot)] = o;
+    return st;
+}
+
+/// An operand that refers to entity or block n.
+inline TOperand Ref(std::int32_t n)
+{
+    TOperand o;
+    o.Kind = okEntity;
+    o.Ref.Number = n;
+    return o;
+}
+
+/// An SNA operand with a direct argument.
+inline TOperand SnaOf(int code, std::int32_t arg = 0)
+{
+    TOperand o;
+    o.Kind = okSna;
+    o.SnaCode = static_cast<std::uint8_t>(code);
+    o.Arg.Number = arg;
+    return o;
+}
+
+inline TOperand Const(std::int32_t v) { return TOperand::Constant(v); }
+
+/// Runs a statement table built by hand.
+inline TRunState& SimulateTable(TAssembledModel& model, TRecordingHost& host)
+{
+    RunSimulation(host, model, "GPSS.ERR");
+    return RunState();
 }
 
 #define EXPECT_CHAINS_SOUND(run) EXPECT_EQ(ChainProblems(run), std::vector<std::string>{})
