@@ -295,6 +295,14 @@ TEST(Errors, NumbersThatOnlyAHandBuiltTableReaches)
     plus.Operator = '+';
     badTerms.Elements = {plus, plus};
     EXPECT_EQ(run(Statement(stAdvance, 0, {SnaOf(snaV, 1), Const(0)}), {badTerms}), 18);
+
+    // a block record of a type that no routine handles
+    TRunState& state = Prepare(Model({" SIMULATE", " GENERATE 1", " MARK", " TERMINATE 1", " START 1", " END"}), host);
+    state.Store.Block(2)->BlockType = stTable;
+    Step(state);
+    EXPECT_EQ(state.ErrorNumber, 22);
+    EXPECT_EQ(state.Store.Block(2)->TotalCount, 0);
+    EXPECT_EQ(state.Store.Block(1)->CurrentCount, 1);   // the transaction stays where it was
 }
 
 TEST(Errors, TablesThatCannotGrowRaiseTheirOwnNumbers)
