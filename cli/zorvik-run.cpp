@@ -146,12 +146,6 @@ int main(int argc, char** argv)
             return ExitUsageOrFile;
         }
 
-    fs::path listingPath = fs::path(model).replace_extension(".lst");
-    if (fs::equivalent(listingPath, model, ec)) {
-        std::cerr << "zorvik-run: the listing " << listingPath.string() << " would replace the model itself\n";
-        return ExitUsageOrFile;
-    }
-
     std::unique_ptr<TMSLst> listing;
     fs::path messages = ProgramDirectory(argv[0]) / "GPSSASM.ERR";
     bool errors = AssembleFile(model, messages.string(), listing);
