@@ -35,15 +35,40 @@ inline std::string Model(std::initializer_list<std::string_view> lines)
     return text;
 }
 
-/// Assembles the text (which must be free of errors) and runs it with the program's GPSS.ERR.
-inline TRunState& Simulate(const std::string& source, TRecordingHost& host)
+/// Assembles the text, which must be free of errors.
+inline const TAssembledModel& AssembleClean(const std::string& source)
 {
     std::unique_ptr<TMSLst> listing;
-    const bool errors = AssembleSource(source, [](int n) { return std::optional<std::string>("asm " + std::to_string(n)); },
-                                       listing);
+    const bool errors = AssembleSource(
+        source, [](int n) { return std::optional<std::string>("asm " + std::to_string(n)); }, listing);
     EXPECT_FALSE(errors) << listing->Text();
-    RunSimulation(host, AssembledModel(), "GPSS.ERR");
+    return AssembledModel();
+}
+
+/// Assembles the text and runs it with the program's GPSS.ERR.
+inline TRunState& Simulate(const std::string& source, TRecordingHost& host)
+{
+    RunSimulation(host, AssembleClean(source), "GPSS.ERR");
     return RunState();
+}
+
+/// Assembles the text, prepares its first batch and primes its GENERATE blocks, for tests that
+/// then step the clock themselves.
+inline TRunState& Prepare(const std::string& source, TRecordingHost& host)
+{
+    TRunState& run = RunState();
+    InitRun(run, host, AssembleClean(source), "GPSS.ERR");
+    PrepareBatch(run);
+    StartGenerators(run);
+    return run;
+}
+
+/// One clock update and one scan; returns the relative clock.
+inline std::int32_t Step(TRunState& run)
+{
+    UpdateClock(run);
+    ScanCurrentChain(run);
+    return run.RelativeClock;
 }
 
 /// The error number of a run of the text; 0 for a complete run.
