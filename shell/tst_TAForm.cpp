@@ -129,6 +129,7 @@ private slots:
     void aValueThatIsNoNumberIsReportedAndTheBarsBeforeItStay();
     void aFailingCommandIsReportedAndTheProgramGoesOn();
     void closingTheWindowWritesConfigDatThenAsks();
+    void simulatingAnExampleShowsItsTablesAndCharts();
 
 private:
     TAForm& Form() { return *form_; }
@@ -738,6 +739,41 @@ void tst_TAForm::closingTheWindowWritesConfigDatThenAsks()
     QVERIFY(QFile::exists(dir_->filePath("config.dat")));
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_.first().startsWith(QString::fromUtf8("Dosadašnji podaci su bili modifikovani!")));
+}
+
+void tst_TAForm::simulatingAnExampleShowsItsTablesAndCharts()
+{
+    // The program's own assembler and simulator over an example model.
+    const QString source = qEnvironmentVariable("ZORVIK_SOURCE_DIR");
+    QVERIFY(!source.isEmpty());
+    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
+        QVERIFY(QFile::copy(source + "/data/" + file, dir_->filePath(file)));
+    form_ = std::make_unique<TAForm>(BuiltInEngine(), dir_->path().toStdString() + "/");
+    form_->resize(1000, 700);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QFile model(source + "/examples/transit.gps");
+    QVERIFY(model.open(QIODevice::ReadOnly));
+    Child<QPlainTextEdit>("kod")->setPlainText(QString::fromLatin1(model.readAll()));
+
+    Simulate();
+    QCOMPARE(messages_.size(), 1);   // the simulator's end message
+    QVERIFY(Child<QPlainTextEdit>("greske")->toPlainText().contains("No errors detected"));
+    QVERIFY(Child<QTextEdit>("Rezultati")->toPlainText().startsWith("ZORVIK/DRALO Ver. 4.0, Simulating results"));
+    QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 2);
+    QStringList tables;
+    for (int i = 0; i < Child<QComboBox>("TabelaCB")->count(); ++i)
+        tables << Child<QComboBox>("TabelaCB")->itemText(i);
+    QCOMPARE(tables, (QStringList{"Tabela1", "Redovi", "Uredjaji"}));
+    QCOMPARE(BarLabels(), (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "Overflow"}));
+    QCOMPARE(BarValues(), (QList<qreal>{7, 138, 149, 78, 44, 41, 18, 1, 2, 8, 14}));
+    // The grid's columns share the host sheet's width.
+    QCOMPARE(Child<QTableWidget>("sgTabela")->columnWidth(0), Form().centralWidget()->width() / 7 - 3);
+
+    ChooseTable(1);
+    QCOMPARE(Child<QComboBox>("VrstaCB")->currentText(), QString("Broj ulazaka"));
+    QCOMPARE(BarLabels(), QStringList{"1"});
+    QCOMPARE(BarValues(), QList<qreal>{505});
 }
 
 QTEST_MAIN(tst_TAForm)
