@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -130,6 +131,8 @@ private slots:
     void aFailingCommandIsReportedAndTheProgramGoesOn();
     void closingTheWindowWritesConfigDatThenAsks();
     void simulatingAnExampleShowsItsTablesAndCharts();
+    void withoutAPrinterPrintingSaysSo();
+    void theGeneralHandlerShowsWhatACommandLetThrough();
 
 private:
     TAForm& Form() { return *form_; }
@@ -776,5 +779,52 @@ void tst_TAForm::simulatingAnExampleShowsItsTablesAndCharts()
     QCOMPARE(BarValues(), QList<qreal>{505});
 }
 
-QTEST_MAIN(tst_TAForm)
+void tst_TAForm::withoutAPrinterPrintingSaysSo()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer");
+    Form().SetPrinterSource({});
+    Type("        GENERATE 10");
+    Simulate();
+    messages_.clear();
+    Child<QAction>("Stampajrezlutate1")->trigger();
+    QTest::mouseClick(Child<QPushButton>("Stampaj"), Qt::LeftButton);
+    QCOMPARE(messages_, (QStringList{"Nije instaliran nijedan stampac!", "Nije instaliran nijedan stampac!"}));
+}
+
+namespace {
+
+/// Fails the way a command might: an input/output error thrown out of an event.
+class TFailingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw EInOutError("Datoteka ne moze da se upise: \"m.gps\": No space left on device");
+        return QObject::event(e);
+    }
+};
+
+}   // namespace
+
+void tst_TAForm::theGeneralHandlerShowsWhatACommandLetThrough()
+{
+    QVERIFY(dynamic_cast<TZorvikApplication*>(QCoreApplication::instance()));
+    TFailingObject failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(messages_.size(), 1);
+    QVERIFY(messages_.first().contains("No space left on device"));
+    // The program goes on: the next command runs as usual.
+    Child<QAction>("Stampajrezlutate1")->trigger();
+    QCOMPARE(messages_.last(), QString("Nema rezultata koji bi mogli da se stampaju!"));
+}
+
+// The tests run under the program's own application object, so its general error handler is in place.
+int main(int argc, char** argv)
+{
+    TZorvikApplication app(argc, argv);
+    tst_TAForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_TAForm.moc"
