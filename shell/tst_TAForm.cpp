@@ -84,7 +84,9 @@ public:
         pages->push_back(Table("Uredjaji", {{"Uredjaj", "Prosecna iskoriscenost", "Broj ulazaka",
                                              "Prosecno zadrzavanje", "Brojac zauzimanja uredjaja",
                                              "Brojac prijempcija"},
-                                            {"1", "0.75", "abc", "3", "0", "0"}}));
+                                            {"1", "0.75", "12", "3", "0", "0"},
+                                            {"2", "0.5", "abc", "4", "0", "0"},
+                                            {"3", "0.25", "7", "5", "0", "0"}}));
         auto report = std::make_unique<TMSLst>();
         report->WriteLn("ZORVIK/DRALO Ver. 4.0, Simulating results");
         report->WriteLn();
@@ -706,13 +708,14 @@ void tst_TAForm::aValueThatIsNoNumberIsReportedAndTheBarsBeforeItStay()
     messages_.clear();
     ChooseTable(2);
     QCOMPARE(Child<QComboBox>("TabelaCB")->currentText(), QString("Uredjaji"));
-    QCOMPARE(BarValues(), QList<qreal>{0.75});   // "Prosecna iskoriscenost" is a number
+    QCOMPARE(BarValues(), (QList<qreal>{0.75, 0.5, 0.25}));   // "Prosecna iskoriscenost" holds numbers
     auto* kinds = Child<QComboBox>("VrstaCB");
     kinds->setFocus();
-    QTest::keyClick(kinds, Qt::Key_Down);       // "Broj ulazaka" holds "abc"
+    QTest::keyClick(kinds, Qt::Key_Down);       // "Broj ulazaka" of facility 2 is "abc"
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_.first().contains("abc"), qPrintable(messages_.first()));
-    QVERIFY(BarValues().isEmpty());
+    QCOMPARE(BarValues(), QList<qreal>{12});
+    QCOMPARE(BarLabels(), QStringList{"1"});
     QVERIFY(Form().isVisible());
 }
 
