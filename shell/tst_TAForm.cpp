@@ -134,6 +134,8 @@ private slots:
     void closingTheWindowWritesConfigDatThenAsks();
     void simulatingAnExampleShowsItsTablesAndCharts();
     void withoutAPrinterPrintingSaysSo();
+    void theSplashComesOnTheFirstActivationOnly();
+    void aboutAndDiagramItemsOpenTheirWindows();
     void theGeneralHandlerShowsWhatACommandLetThrough();
 
 private:
@@ -793,6 +795,45 @@ void tst_TAForm::withoutAPrinterPrintingSaysSo()
     Child<QAction>("Stampajrezlutate1")->trigger();
     QTest::mouseClick(Child<QPushButton>("Stampaj"), Qt::LeftButton);
     QCOMPARE(messages_, (QStringList{"Nije instaliran nijedan stampac!", "Nije instaliran nijedan stampac!"}));
+}
+
+void tst_TAForm::theSplashComesOnTheFirstActivationOnly()
+{
+    TAForm other(*engine_, dir_->path().toStdString() + "/");
+    int shown = 0;
+    QPoint during;
+    other.SetSplash([&] { ++shown, during = other.pos(); });
+    other.move(52, 223);
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(shown, 1);
+    QCOMPARE(during, QPoint(2000, 2000));   // kept off the screen while the splash shows
+    QCOMPARE(other.pos(), QPoint(52, 223));
+    Form().activateWindow();
+    QTRY_VERIFY(Form().isActiveWindow());
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    QCOMPARE(shown, 1);
+}
+
+void tst_TAForm::aboutAndDiagramItemsOpenTheirWindows()
+{
+    int about = 0, diagram = 0;
+    Form().SetAbout([&] { ++about; });
+    Form().SetDiagramWindow([&] {
+        ++diagram;
+        Form().ReplaceSourceText(" SIMULATE\n GENERATE 10\n END");
+    });
+    Child<QAction>("Auto_Stavka8")->trigger();
+    QCOMPARE(about, 1);
+    QVERIFY(messages_.isEmpty());   // the menu shows no text of its own
+    Child<QTabWidget>("PageControl")->setCurrentIndex(2);
+    Child<QAction>("UnosGPSSprogramaprekografickogblokdijagrama1")->trigger();
+    QCOMPARE(diagram, 1);
+    QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
+    QCOMPARE(Form().Workspace().SourceText().size(), size_t(0));   // taken from the editor at Save or Simulate
+    Simulate();
+    QCOMPARE(Form().Workspace().SourceText(), (TLines{" SIMULATE", " GENERATE 10", " END"}));
 }
 
 namespace {
