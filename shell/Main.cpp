@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMenuBar>
@@ -23,6 +24,9 @@ namespace {
 
 QString Text(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+// File names are the file system's bytes, not 8-bit text.
+std::string NameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString NameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 QString Joined(const TLines& lines)
 {
@@ -266,8 +270,8 @@ void TAForm::ProgramUcitaj()
     if (path.isEmpty())
         return;
     modified_ = false;
-    currentName_ = Bytes(BezExt(path));
-    AMUcitaj(Text(currentName_));
+    currentName_ = NameBytes(BezExt(path));
+    AMUcitaj(NameText(currentName_));
 }
 
 void TAForm::ProgramSnimi()
@@ -276,7 +280,7 @@ void TAForm::ProgramSnimi()
         ProgramSnimiKao();
         return;
     }
-    AMSnimi(Text(currentName_));
+    AMSnimi(NameText(currentName_));
     modified_ = false;
 }
 
@@ -287,8 +291,8 @@ void TAForm::ProgramSnimiKao()
                                                 QFileDialog::DontUseNativeDialog);
     if (path.isEmpty())
         return;
-    std::string name = Bytes(BezExt(path));
-    AMSnimi(Text(name));
+    std::string name = NameBytes(BezExt(path));
+    AMSnimi(NameText(name));
     currentName_ = name;
     modified_ = false;
 }
@@ -312,8 +316,8 @@ void TAForm::ProgramKraj()
 // {====== Events of the window and the Program menu
 
 void TAForm::AMNovi() { workspace_->NewModel(); }
-void TAForm::AMUcitaj(const QString& naziv) { workspace_->LoadModel(Bytes(naziv)); }
-void TAForm::AMSnimi(const QString& naziv) { workspace_->SaveModel(Bytes(naziv)); }
+void TAForm::AMUcitaj(const QString& naziv) { workspace_->LoadModel(NameBytes(naziv)); }
+void TAForm::AMSnimi(const QString& naziv) { workspace_->SaveModel(NameBytes(naziv)); }
 void TAForm::AMKraj(QObject*, bool&) { workspace_->SaveWindowFont(); }
 
 void TAForm::AMOProgramu(bool& dozvoli)
@@ -421,7 +425,7 @@ void TAForm::ShowPage(TWorkspacePage page)
     pageChangeByProgram_ = false;
 }
 
-void TAForm::SetCaption(const std::string& caption) { setWindowTitle(Text(caption)); }
+void TAForm::SetCaption(const std::string& caption) { setWindowTitle(NameText(caption)); }
 
 void TAForm::ShowMessage(const std::string& text)
 {
@@ -463,7 +467,7 @@ void TAForm::PrintReport(const std::string& jobTitle)
     std::unique_ptr<QPrinter> printer = Printer();
     if (!printer)
         return;
-    printer->setDocName(Text(jobTitle));
+    printer->setDocName(NameText(jobTitle));
     Rezultati->document()->print(printer.get());
 }
 

@@ -580,6 +580,16 @@ void tst_TAForm::newAndLoadKeepTheLastGridButEmptyTheLists()
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
     QCOMPARE(Form().windowTitle(), QString("Zorvik : banka"));
 
+    // Names keep the file system's characters.
+    QVERIFY(QDir(dir_->path()).mkdir(QString::fromUtf8("čvor")));
+    QString named = dir_->filePath(QString::fromUtf8("čvor/šalter"));
+    Form().AMSnimi(named);
+    QVERIFY(QFile::exists(named + ".gps"));
+    Form().AMNovi();
+    Form().AMUcitaj(named);
+    QCOMPARE(Child<QPlainTextEdit>("kod")->toPlainText(), QString("        GENERATE 10"));
+    QCOMPARE(Form().windowTitle(), QString::fromUtf8("Zorvik : šalter"));
+
     Form().AMUcitaj(dir_->filePath("nema"));
     QCOMPARE(messages_, (QStringList{"Simulation finished", "Izabrana datoteka ne postoji!"}));
 }
