@@ -2,6 +2,7 @@
 
 #include "UFormDijagramModel.h"
 #include "uFile.h"
+#include "uFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,10 +20,7 @@
 
 namespace {
 
-std::filesystem::path FilePath(const QString& name)
-{
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
+std::string FilePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 QString ProgramFolder(const char* name)
 {
@@ -113,7 +111,7 @@ QPushButton* TFormDijagram::AddBlockButton(const char* name, TSimbolKind kind, c
     try {
         button->setIcon(TSimbol::LoadPicture(picture));
         button->setIconSize(QSize(58, 37));
-    } catch (const TFileError&) {
+    } catch (const EInOutError&) {
         // Without its picture the button still says what it adds; pressing it reports the missing file.
         button->setText(QString::fromLatin1(KindName(kind)).toUpper());
     }
@@ -216,7 +214,7 @@ void TFormDijagram::SaveDiagram(const QString& fileName)
 int TFormDijagram::LoadDiagram(const QString& fileName)
 {
     int skipped = 0;
-    for (const std::string& line : SplitLines(ReadFileBytes(FilePath(fileName)))) {
+    for (const std::string& line : SplitLines(ReadWholeFile(FilePath(fileName)))) {
         if (TSimbol* symbol = TSimbol::CreateFromLine(line, this)) {
             symbol->hide();
             Symbols_.append(symbol);
@@ -234,7 +232,7 @@ void TFormDijagram::AddSymbol(TSimbolKind kind)
         symbol->hide();
         Symbols_.append(symbol);
         ArrangeSymbols();
-    } catch (const TFileError& error) {
+    } catch (const EInOutError& error) {
         ShowError(error);
     }
 }
@@ -279,7 +277,7 @@ void TFormDijagram::SpeedButton3Click()
     int skipped = 0;
     try {
         skipped = LoadDiagram(fileName);
-    } catch (const TFileError& error) {
+    } catch (const EInOutError& error) {
         ArrangeSymbols();   // show what was read before the failure
         ShowError(error);
         return;
@@ -297,7 +295,7 @@ void TFormDijagram::SpeedButton4Click()
         return;
     try {
         SaveDiagram(sdSnimi->selectedFiles().constFirst());
-    } catch (const TFileError& error) {
+    } catch (const EInOutError& error) {
         ShowError(error);
         return;
     }

@@ -33,10 +33,10 @@ public:
     void ArrangeSymbols();
     /// Hands the diagram's GPSS text to the main window (TranslatedToGpss).
     void TranslateToGpss();
-    /// Writes the diagram file; throws TFileError.
+    /// Writes the diagram file; throws EInOutError.
     void SaveDiagram(const QString& fileName);
     /// Appends the symbols of a diagram file and returns how many lines described no symbol.
-    /// Throws TFileError; the symbols of the lines before a failing one stay appended.
+    /// Throws EInOutError; the symbols of the lines before a failing one stay appended.
     int LoadDiagram(const QString& fileName);
 
 signals:

@@ -1,6 +1,6 @@
 #include "UGrafickiSimboli.h"
 
-#include "UFormDijagramModel.h"
+#include "uFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,8 +51,8 @@ QPixmap TSimbol::LoadPicture(const char* fileName)
     const QString path = QDir(PictureFolder()).filePath(QString::fromLatin1(fileName));
     QPixmap picture;
     if (!picture.load(path, "BMP"))
-        throw TFileError("Fajl \"" + QFile::encodeName(path).toStdString() +
-                         "\" nije moguce otvoriti kao sliku.");
+        throw EInOutError("Datoteka ne moze da se otvori kao slika: \"" + QFile::encodeName(path).toStdString() +
+                          "\"");
     return picture;
 }
 

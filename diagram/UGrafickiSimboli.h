@@ -20,17 +20,17 @@ public:
     static constexpr int kWidth = 141;
     static constexpr int kHeight = 91;
 
-    /// A new, empty symbol of the kind, owned by owner. Throws TFileError when a picture of the kind
+    /// A new, empty symbol of the kind, owned by owner. Throws EInOutError when a picture of the kind
     /// cannot be opened; then no symbol exists.
     static TSimbol* Create(TSimbolKind kind, QWidget* owner);
     /// The symbol a diagram-file line describes, owned by owner; nullptr when the line describes none.
-    /// Throws TFileError like Create.
+    /// Throws EInOutError like Create.
     static TSimbol* CreateFromLine(const std::string& line, QWidget* owner);
 
     /// The folder of the symbol pictures; the program directory's Slicice unless set otherwise.
     static QString PictureFolder();
     static void SetPictureFolder(const QString& folder);
-    /// The picture file of the name in the picture folder; throws TFileError when it cannot be opened.
+    /// The picture file of the name in the picture folder; throws EInOutError when it cannot be opened.
     static QPixmap LoadPicture(const char* fileName);
 
     TSimbolKind Kind() const { return kind_; }

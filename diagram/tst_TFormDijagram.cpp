@@ -1,5 +1,5 @@
 #include "UFormDijagram.h"
-#include "UFormDijagramModel.h"
+#include "uFileWrite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -268,7 +268,7 @@ void tst_TFormDijagram::failedSaveKeepsTheOldFileAndShowsNoSuccess()
     try {
         form_->SaveDiagram(dir_->filePath("taken.bd"));
         QFAIL("no error");
-    } catch (const TFileError& error) {
+    } catch (const EInOutError& error) {
         QVERIFY2(std::string(error.what()).find("taken.bd") != std::string::npos, error.what());
     }
     QVERIFY(QFileInfo(dir_->filePath("taken.bd")).isDir());
@@ -312,7 +312,7 @@ void tst_TFormDijagram::openAppendsAndTellsOfSkippedLines()
     try {
         form_->LoadDiagram(dir_->filePath("nema.bd"));
         QFAIL("no error");
-    } catch (const TFileError& error) {
+    } catch (const EInOutError& error) {
         QVERIFY2(std::string(error.what()).find("nema.bd") != std::string::npos, error.what());
     }
     QCOMPARE(symbols.size(), 9);

@@ -1,4 +1,4 @@
-#include "UFormDijagramModel.h"
+#include "uFileWrite.h"
 #include "UGrafickiSimboli.h"
 
 #include <QApplication>
@@ -202,14 +202,14 @@ void tst_TSimbol::missingPictureFailsWithFileOpenError()
         try {
             TSimbol::Create(c.kind, owner_.get());
             QFAIL(c.file);
-        } catch (const TFileError& error) {
+        } catch (const EInOutError& error) {
             QVERIFY2(std::string(error.what()).find(c.file) != std::string::npos, error.what());
         }
     }
     try {
         TSimbol::CreateFromLine("start~~1~", owner_.get());
         QFAIL("no error");
-    } catch (const TFileError&) {
+    } catch (const EInOutError&) {
     }
     QCOMPARE(owner_->findChildren<TSimbol*>().size(), 1);
 }
