@@ -1,6 +1,7 @@
 // Zorvik: the desktop program. The application object's general error handler shows whatever a
 // command let through, and the program keeps running.
 #include "Main.h"
+#include "ZorvikWindows.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Zorvik");
     std::setlocale(LC_NUMERIC, "");
     TAForm form(BuiltInEngine(), ExecutableDir());
+    TZorvikWindows windows(form);
     form.showMaximized();
     return QApplication::exec();
 }
