@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -33,6 +35,8 @@ TFormDijagram::TFormDijagram(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FormDijagram"));
     setWindowTitle(QStringLiteral("Blok dijagram"));
     resize(767, 567);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
