@@ -61,6 +61,16 @@ QString BezExt(const QString& name)
     return dot > name.lastIndexOf('/') ? name.left(dot) : name;
 }
 
+/// Every paragraph of the report starts 30 points in.
+void IndentFirstLines(QTextEdit* view)
+{
+    QTextCursor all(view->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat indent;
+    indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
+    all.mergeBlockFormat(indent);
+}
+
 const char* const kModelFilter = "GPSS models(*.gps) (*.gps *.GPS)";
 
 }   // namespace
@@ -199,11 +209,7 @@ void TAForm::FormCreate()
     firstActivation_ = true;
     ShowPage(TWorkspacePage::IzvorniKod);
     BuildProgramMenu();
-    QTextCursor all(Rezultati->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat indent;
-    indent.setTextIndent(30.0 * logicalDpiY() / 72.0);   // 30 points
-    all.mergeBlockFormat(indent);
+    IndentFirstLines(Rezultati);
 }
 
 // The Program menu until the menu component builds it: the same items calling the same events.
@@ -405,11 +411,7 @@ void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Joined(line
 void TAForm::ShowReport(const TLines& lines)
 {
     Rezultati->setPlainText(Joined(lines));
-    QTextCursor all(Rezultati->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat indent;
-    indent.setTextIndent(30.0 * logicalDpiY() / 72.0);
-    all.mergeBlockFormat(indent);
+    IndentFirstLines(Rezultati);
 }
 
 void TAForm::ShowPage(TWorkspacePage page)
@@ -475,3 +477,15 @@ void TAForm::CopyReport()
 }
 
 TSimulatorHost& TAForm::ResultHost() { return *host_; }
+
+bool TZorvikApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(activeWindow(), "Zorvik", QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), "Zorvik", "Nepoznata greska!");
+    }
+    return false;
+}

@@ -4,6 +4,7 @@
 
 #include "MainWorkspace.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -178,3 +179,11 @@ std::vector<TDataKind> DataKindsFor(const std::string& title);
 
 /// The fixed text of the help page.
 QString HelpText();
+
+/// The program's application object. Its general error handler shows what a command let through (an
+/// input/output failure or any other exception), and the program keeps running.
+class TZorvikApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -83,7 +84,9 @@ public:
         pages->push_back(Table("Uredjaji", {{"Uredjaj", "Prosecna iskoriscenost", "Broj ulazaka",
                                              "Prosecno zadrzavanje", "Brojac zauzimanja uredjaja",
                                              "Brojac prijempcija"},
-                                            {"1", "0.75", "abc", "3", "0", "0"}}));
+                                            {"1", "0.75", "12", "3", "0", "0"},
+                                            {"2", "0.5", "abc", "4", "0", "0"},
+                                            {"3", "0.25", "7", "5", "0", "0"}}));
         auto report = std::make_unique<TMSLst>();
         report->WriteLn("ZORVIK/DRALO Ver. 4.0, Simulating results");
         report->WriteLn();
@@ -130,6 +133,8 @@ private slots:
     void aFailingCommandIsReportedAndTheProgramGoesOn();
     void closingTheWindowWritesConfigDatThenAsks();
     void simulatingAnExampleShowsItsTablesAndCharts();
+    void withoutAPrinterPrintingSaysSo();
+    void theGeneralHandlerShowsWhatACommandLetThrough();
 
 private:
     TAForm& Form() { return *form_; }
@@ -703,13 +708,14 @@ void tst_TAForm::aValueThatIsNoNumberIsReportedAndTheBarsBeforeItStay()
     messages_.clear();
     ChooseTable(2);
     QCOMPARE(Child<QComboBox>("TabelaCB")->currentText(), QString("Uredjaji"));
-    QCOMPARE(BarValues(), QList<qreal>{0.75});   // "Prosecna iskoriscenost" is a number
+    QCOMPARE(BarValues(), (QList<qreal>{0.75, 0.5, 0.25}));   // "Prosecna iskoriscenost" holds numbers
     auto* kinds = Child<QComboBox>("VrstaCB");
     kinds->setFocus();
-    QTest::keyClick(kinds, Qt::Key_Down);       // "Broj ulazaka" holds "abc"
+    QTest::keyClick(kinds, Qt::Key_Down);       // "Broj ulazaka" of facility 2 is "abc"
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_.first().contains("abc"), qPrintable(messages_.first()));
-    QVERIFY(BarValues().isEmpty());
+    QCOMPARE(BarValues(), QList<qreal>{12});
+    QCOMPARE(BarLabels(), QStringList{"1"});
     QVERIFY(Form().isVisible());
 }
 
@@ -776,5 +782,52 @@ void tst_TAForm::simulatingAnExampleShowsItsTablesAndCharts()
     QCOMPARE(BarValues(), QList<qreal>{505});
 }
 
-QTEST_MAIN(tst_TAForm)
+void tst_TAForm::withoutAPrinterPrintingSaysSo()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer");
+    Form().SetPrinterSource({});
+    Type("        GENERATE 10");
+    Simulate();
+    messages_.clear();
+    Child<QAction>("Stampajrezlutate1")->trigger();
+    QTest::mouseClick(Child<QPushButton>("Stampaj"), Qt::LeftButton);
+    QCOMPARE(messages_, (QStringList{"Nije instaliran nijedan stampac!", "Nije instaliran nijedan stampac!"}));
+}
+
+namespace {
+
+/// Fails the way a command might: an input/output error thrown out of an event.
+class TFailingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw EInOutError("Datoteka ne moze da se upise: \"m.gps\": No space left on device");
+        return QObject::event(e);
+    }
+};
+
+}   // namespace
+
+void tst_TAForm::theGeneralHandlerShowsWhatACommandLetThrough()
+{
+    QVERIFY(dynamic_cast<TZorvikApplication*>(QCoreApplication::instance()));
+    TFailingObject failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(messages_.size(), 1);
+    QVERIFY(messages_.first().contains("No space left on device"));
+    // The program goes on: the next command runs as usual.
+    Child<QAction>("Stampajrezlutate1")->trigger();
+    QCOMPARE(messages_.last(), QString("Nema rezultata koji bi mogli da se stampaju!"));
+}
+
+// The tests run under the program's own application object, so its general error handler is in place.
+int main(int argc, char** argv)
+{
+    TZorvikApplication app(argc, argv);
+    tst_TAForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_TAForm.moc"
