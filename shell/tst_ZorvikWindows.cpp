@@ -166,7 +166,19 @@ void tst_ZorvikWindows::diagramTranslationReplacesTheSourceAndSimulates()
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 2);
     QVERIFY(!Child<QTextEdit>("Rezultati")->toPlainText().isEmpty());
     QCOMPARE(messages_.size(), 1);   // the simulator's end message
-    QCOMPARE(diagram.Symbols().size(), 6);   // the diagram stays for the next opening
+    QVERIFY(!form_->Workspace().ResultsStale());
+
+    // The diagram stays for the next opening; translating it again leaves the results current.
+    Child<QPlainTextEdit>("kod")->setPlainText(QStringLiteral("drugo"));
+    QTimer::singleShot(0, this, [&diagram] {
+        QCOMPARE(diagram.Symbols().size(), 6);
+        QTest::mouseClick(diagram.findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+    });
+    Action(QStringLiteral("Unos GPSS programa preko grafickog blok dijagrama"))->trigger();
+    QVERIFY(Child<QPlainTextEdit>("kod")->toPlainText().startsWith(QStringLiteral("SIMULATE\n       GENERATE 10\n")));
+    QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
+    QVERIFY(!form_->Workspace().ResultsStale());
+    QVERIFY(!form_->Modified());
 }
 
 QTEST_MAIN(tst_ZorvikWindows)
