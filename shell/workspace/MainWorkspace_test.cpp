@@ -486,7 +486,7 @@ TEST_F(WorkspaceEngineTest, AModelWithErrorsKeepsItsTemporarySourceAndTheEarlier
     real.StartUp(ProgramDir());
     view.Type(Example("shop.gps"));
     real.Simulate();
-    ASSERT_EQ(view.titles.size(), 2u);
+    ASSERT_EQ(view.titles.size(), 3u);
     view.log.clear();
     view.Type({" SIMULATE", " GENERATE 10", " NOSUCHBLOCK 3", " END"});
     real.Simulate();
@@ -494,5 +494,5 @@ TEST_F(WorkspaceEngineTest, AModelWithErrorsKeepsItsTemporarySourceAndTheEarlier
     EXPECT_EQ(Get(ProgramDir() + ".gps"), " SIMULATE\r\n GENERATE 10\r\n NOSUCHBLOCK 3\r\n END\r\n");
     EXPECT_NE(std::find(view.listing.begin(), view.listing.end(), "Error detected"), view.listing.end());
     EXPECT_TRUE(view.report.empty());
-    EXPECT_EQ(view.titles, (std::vector<std::string>{"Redovi", "Uredjaji"}));
+    EXPECT_EQ(view.titles, (std::vector<std::string>{"Tabela1", "Redovi", "Uredjaji"}));
 }
