@@ -36,13 +36,13 @@ void TKomponentaHost::paintEvent(QPaintEvent*)
 }
 
 TPrecicaHost::TPrecicaHost(QWidget* parent, bool designMode)
-    : TKomponentaHost(parent, designMode, QStringLiteral("MRU")), FPrecica(new TPrecica(this))
+    : TKomponentaHost(parent, designMode, QStringLiteral("Pre")), FPrecica(new TPrecica(this))
 {
     FPrecica->SetDesignMode(designMode);
 }
 
 TAutoMenuHost::TAutoMenuHost(QWidget* parent, bool designMode)
-    : TKomponentaHost(parent, designMode, QStringLiteral("Meni"))
+    : TKomponentaHost(parent, designMode, QStringLiteral("AM"))
 {
     // the form's window is the menu's owner; made parentless, the host is its own window
     FAutoMenu = new TAutoMenu(window(), TMenuFlavour::Package);
