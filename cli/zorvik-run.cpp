@@ -1,0 +1,166 @@
+// zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "UAsm.h"
+#include "USimulator.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int ExitClean = 0;
+constexpr int ExitAssemblerErrors = 1;
+constexpr int ExitSimulationError = 2;
+constexpr int ExitUsageOrFile = 3;
+
+/// The simulator's host on a terminal: the texts of the message boxes go to standard error.
+class TConsoleHost : public TSimulatorHost {
+public:
+    explicit TConsoleHost(int width) : width_(width) {}
+    void ShowMessage(const std::string& text) override
+    {
+        // A message box breaks its line at the carriage return; a terminal needs a line feed.
+        std::string shown = text;
+        for (char& c : shown)
+            if (c == '\r')
+                c = '\n';
+        std::cerr << shown << '\n' << std::flush;
+    }
+    void Beep() override {}
+    int HostWidth() const override { return width_; }
+
+private:
+    int width_;
+};
+
+/// The result tables as a JSON array of {title, cols, rows, colWidth, cells}.
+std::string TablesJson(const TResultPages* pages)
+{
+    nlohmann::ordered_json tables = nlohmann::ordered_json::array();
+    if (pages)
+        for (const TResultTable& table : *pages)
+            tables.push_back({{"title", table.Title},
+                              {"cols", table.Cols},
+                              {"rows", table.Rows},
+                              {"colWidth", table.ColWidth},
+                              {"cells", table.Cells}});
+    return tables.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+/// The directory that holds this program and its data files.
+fs::path ProgramDirectory(const char* argv0)
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = fs::absolute(argv0, ec);
+    return exe.parent_path();
+}
+
+/// Replaces `path` only once the new contents are completely written.
+bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
+{
+    fs::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            why = std::strerror(errno);
+            return false;
+        }
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            why = std::strerror(errno);
+            out.close();
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        why = ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Assembles and simulates a GPSS model; writes MODEL.lst and MODEL.rez beside it.",
+                 "zorvik-run"};
+    bool check = false;
+    std::string model;
+    std::string tablesPath;
+    int width = 800;
+    app.add_flag("--check", check, "only assemble the model");
+    app.add_option("--tables-json", tablesPath, "write the result tables to FILE as JSON")
+        ->option_text("FILE");
+    app.add_option("--width", width, "host width in pixels for the default column width")
+        ->option_text("PIXELS")
+        ->check(CLI::Range(1, 1'000'000));
+    app.add_option("MODEL", model, "the model, MODEL.gps")->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return ExitUsageOrFile;
+    }
+
+    std::ifstream probe(model, std::ios::binary);
+    if (!probe || fs::is_directory(model)) {
+        std::cerr << "zorvik-run: cannot read the model " << model << ": "
+                  << (fs::is_directory(model) ? "it is a directory" : std::strerror(errno)) << "\n";
+        return ExitUsageOrFile;
+    }
+    probe.close();
+
+    std::unique_ptr<TMSLst> listing;
+    fs::path messages = ProgramDirectory(argv[0]) / "GPSSASM.ERR";
+    bool errors = AssembleFile(model, messages.string(), listing);
+
+    fs::path listingPath = fs::path(model).replace_extension(".lst");
+    std::string why;
+    if (!WriteFileSafely(listingPath, listing->Text(), why)) {
+        std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";
+        return ExitUsageOrFile;
+    }
+    if (errors) {
+        std::cout << listing->Text() << std::flush;
+        return ExitAssemblerErrors;
+    }
+    if (check)
+        return ExitClean;
+
+    TConsoleHost host(width);
+    const fs::path simulatorMessages = ProgramDirectory(argv[0]) / "GPSS.ERR";
+    RunSimulation(host, AssembledModel(), simulatorMessages.string());
+    const TRunState& run = RunState();
+    std::unique_ptr<TMSLst> report = TakeReportLines();
+    const std::string reportText = report ? report->Text() : std::string();
+
+    fs::path reportPath = fs::path(model).replace_extension(".rez");
+    if (!WriteFileSafely(reportPath, reportText, why)) {
+        std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
+        return ExitUsageOrFile;
+    }
+    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
+        std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
+        return ExitUsageOrFile;
+    }
+    std::cout << reportText << std::flush;
+    return run.ErrorNumber != 0 ? ExitSimulationError : ExitClean;
+}
