@@ -75,7 +75,7 @@ TAutoMenu::TAutoMenu(QWidget* owner, TMenuFlavour flavour)
         item->setSeparator(n == 6);
         item->setObjectName(QStringLiteral("Auto_Stavka%1").arg(n));
         item->setData(n);  // the tag: the item's number
-        connect(item, &QAction::triggered, this, [this, item] { itemclick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded(*FDialogs, [&] { itemclick(item); }); });
         FStavke[static_cast<size_t>(n - 1)] = item;
     }
     owner->installEventFilter(this);
@@ -373,7 +373,9 @@ bool TAutoMenu::Close()
 bool TAutoMenu::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FOwner && event->type() == QEvent::Close && !FDesignMode) {
-        event->setAccepted(Close());
+        bool closes = false;
+        RunGuarded(*FDialogs, [&] { closes = Close(); });
+        event->setAccepted(closes);
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -163,7 +163,7 @@ void TPrecica::Osvezi()
         auto* item = new QAction(QStringLiteral("%1: %2").arg(n).arg(FStavke[static_cast<size_t>(n - 1)]), menu);
         item->setObjectName(QStringLiteral("Stavka_Precice%1").arg(n));
         item->setData(n);  // the tag: the entry's number
-        connect(item, &QAction::triggered, this, [this, item] { click(item); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded(*FDialogs, [&] { click(item); }); });
         menu->addAction(item);
     }
     EnableMenu(menu, FBroj > 0);
@@ -334,5 +334,5 @@ bool TPrecica::RewriteThroughTemp()
 
 void TPrecica::ReportFileError(const QString& fileName, const QString& reason) const
 {
-    FDialogs->ShowMessage(QStringLiteral("Greska pri radu sa fajlom %1: %2").arg(fileName, reason));
+    FDialogs->ShowError(QStringLiteral("Greska pri radu sa fajlom %1: %2").arg(fileName, reason));
 }
