@@ -66,7 +66,7 @@ TAutoMenu::TAutoMenu(QWidget* owner, TMenuFlavour flavour)
     for (int n = 1; n <= ItemCount; ++n) {
         QAction* item;
         if (n == 3) {
-            FPonovo = std::make_unique<QMenu>(FNazivi[2]);
+            FPonovo = new QMenu(FNazivi[2], owner);
             FPonovo->setObjectName(QStringLiteral("Auto_Stavka3"));
             item = FPonovo->menuAction();
         } else {
@@ -81,7 +81,10 @@ TAutoMenu::TAutoMenu(QWidget* owner, TMenuFlavour flavour)
     owner->installEventFilter(this);
 }
 
-TAutoMenu::~TAutoMenu() = default;
+TAutoMenu::~TAutoMenu()
+{
+    delete FPonovo;
+}
 
 void TAutoMenu::SetDialogs(TMenuKitDialogs* dialogs)
 {
@@ -154,7 +157,7 @@ void TAutoMenu::SetPrecica(bool value)
     FUkljuci_precicu = value;
     OSvezi_precicu();
     if (!value)
-        EnableMenu(FPonovo.get(), false);
+        EnableMenu(FPonovo, false);
 }
 
 void TAutoMenu::SetFajlPrecice(const QString& value)
@@ -191,7 +194,7 @@ void TAutoMenu::Osvezi()
             FMeni->addAction(Stavka(n));
     OSvezi_precicu();
     if (!FPrecica)
-        EnableMenu(FPonovo.get(), false);
+        EnableMenu(FPonovo, false);
 }
 
 void TAutoMenu::OSvezi_precicu()
@@ -206,7 +209,7 @@ void TAutoMenu::OSvezi_precicu()
         FPrecica->SetDialogs(FDialogs);
         FPrecica->SetDesignMode(FDesignMode);
     }
-    FPrecica->SetPrethodna(FPonovo.get());
+    FPrecica->SetPrethodna(FPonovo);
     FPrecica->SetFANP(FAko_Nema_Precice);
     FPrecica->OnSelect = [this](QObject* sender, const QString& naziv) { Izabrana_precica(sender, naziv); };
     FPrecica->SetAuto_Ubaci(false);
