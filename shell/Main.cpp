@@ -372,3 +372,15 @@ void TAForm::CopyReport()
 }
 
 TSimulatorHost& TAForm::ResultHost() { return *host_; }
+
+bool TZorvikApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(activeWindow(), "Zorvik", QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), "Zorvik", "Nepoznata greska!");
+    }
+    return false;
+}

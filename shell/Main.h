@@ -5,6 +5,7 @@
 #include "AutoMenu.h"
 #include "MainWorkspace.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -168,3 +169,11 @@ std::vector<TDataKind> DataKindsFor(const std::string& title);
 
 /// The fixed text of the help page.
 QString HelpText();
+
+/// The program's application object. Its general error handler shows what a command let through (an
+/// input/output failure or any other exception), and the program keeps running.
+class TZorvikApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -152,10 +152,12 @@ QWidget* TAForm::CreateChartPage()
     options->setObjectName("OptionPanel");
     options->setFixedHeight(75);
     auto* optionsLayout = new QHBoxLayout(options);
+    optionsLayout->setContentsMargins(6, 2, 6, 2);
 
     auto* kindGroup = new QGroupBox("Vrsta podataka", options);
     kindGroup->setObjectName("GroupBox1");
     auto* kindLayout = new QHBoxLayout(kindGroup);
+    kindLayout->setContentsMargins(8, 4, 8, 6);
     VrstaCB = new QComboBox(kindGroup);
     VrstaCB->setObjectName("VrstaCB");
     VrstaCB->setMinimumWidth(240);
@@ -164,6 +166,7 @@ QWidget* TAForm::CreateChartPage()
     auto* optionGroup = new QGroupBox("Opcije grafikona", options);
     optionGroup->setObjectName("GroupBox2");
     auto* optionLayout = new QHBoxLayout(optionGroup);
+    optionLayout->setContentsMargins(8, 4, 8, 6);
     CB3d = new QCheckBox("3D", optionGroup);
     CB3d->setObjectName("CB3d");
     CB3d->setChecked(true);
@@ -365,7 +368,7 @@ void TAForm::RestyleChart()
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(axisX_), static_cast<QAbstractAxis*>(axisY_)}) {
         axis->setLabelsColor(ink);
         axis->setLinePenColor(ink);
-        axis->setGridLineColor(blackAndWhite ? QColor(Qt::black) : QColor(Qt::lightGray));
+        axis->setGridLinePen(blackAndWhite ? QPen(Qt::black, 1, Qt::DotLine) : QPen(QColor(Qt::lightGray), 1));
     }
     Rebuild3dFaces();
 }

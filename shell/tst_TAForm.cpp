@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -134,6 +135,9 @@ private slots:
     void recentModelsAreKeptAcrossRuns();
     void exitWritesConfigDatAndEndsTheProgram();
     void aboutShowsTheAboutWindowOnly();
+    void simulatingAnExampleShowsItsTablesAndCharts();
+    void withoutAPrinterPrintingSaysSo();
+    void theGeneralHandlerShowsWhatACommandLetThrough();
 
 private:
     TAForm& Form() { return *form_; }
@@ -829,5 +833,87 @@ void tst_TAForm::aboutShowsTheAboutWindowOnly()
     Child<TAutoMenu>("AM")->SetDialogs(nullptr);
 }
 
-QTEST_MAIN(tst_TAForm)
+void tst_TAForm::simulatingAnExampleShowsItsTablesAndCharts()
+{
+    // The program's own assembler and simulator over an example model.
+    const QString source = qEnvironmentVariable("ZORVIK_SOURCE_DIR");
+    QVERIFY(!source.isEmpty());
+    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
+        QVERIFY(QFile::copy(source + "/data/" + file, dir_->filePath(file)));
+    form_ = std::make_unique<TAForm>(BuiltInEngine(), dir_->path().toStdString() + "/");
+    form_->resize(1000, 700);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QFile model(source + "/examples/transit.gps");
+    QVERIFY(model.open(QIODevice::ReadOnly));
+    Child<QPlainTextEdit>("kod")->setPlainText(QString::fromLatin1(model.readAll()));
+
+    Simulate();
+    QCOMPARE(messages_.size(), 1);   // the simulator's end message
+    QVERIFY(Child<QPlainTextEdit>("greske")->toPlainText().contains("No errors detected"));
+    QVERIFY(Child<QTextEdit>("Rezultati")->toPlainText().startsWith("ZORVIK/DRALO Ver. 4.0, Simulating results"));
+    QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 2);
+    QStringList tables;
+    for (int i = 0; i < Child<QComboBox>("TabelaCB")->count(); ++i)
+        tables << Child<QComboBox>("TabelaCB")->itemText(i);
+    QCOMPARE(tables, (QStringList{"Tabela1", "Redovi", "Uredjaji"}));
+    QCOMPARE(BarLabels(), (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "Overflow"}));
+    QCOMPARE(BarValues(), (QList<qreal>{7, 138, 149, 78, 44, 41, 18, 1, 2, 8, 14}));
+    // The grid's columns share the host sheet's width.
+    QCOMPARE(Child<QTableWidget>("sgTabela")->columnWidth(0), Form().centralWidget()->width() / 7 - 3);
+
+    ChooseTable(1);
+    QCOMPARE(Child<QComboBox>("VrstaCB")->currentText(), QString("Broj ulazaka"));
+    QCOMPARE(BarLabels(), QStringList{"1"});
+    QCOMPARE(BarValues(), QList<qreal>{505});
+}
+
+void tst_TAForm::withoutAPrinterPrintingSaysSo()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer");
+    Form().SetPrinterSource({});
+    Type("        GENERATE 10");
+    Simulate();
+    messages_.clear();
+    Child<QAction>("Stampajrezlutate1")->trigger();
+    QTest::mouseClick(Child<QPushButton>("Stampaj"), Qt::LeftButton);
+    QCOMPARE(messages_, (QStringList{"Nije instaliran nijedan stampac!", "Nije instaliran nijedan stampac!"}));
+}
+
+namespace {
+
+/// Fails the way a command might: an input/output error thrown out of an event.
+class TFailingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw EInOutError("Datoteka ne moze da se upise: \"m.gps\": No space left on device");
+        return QObject::event(e);
+    }
+};
+
+}   // namespace
+
+void tst_TAForm::theGeneralHandlerShowsWhatACommandLetThrough()
+{
+    QVERIFY(dynamic_cast<TZorvikApplication*>(QCoreApplication::instance()));
+    TFailingObject failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QTRY_COMPARE(messages_.size(), 1);
+    QVERIFY(messages_.first().contains("No space left on device"));
+    // The program goes on: the next command runs as usual.
+    Child<QAction>("Stampajrezlutate1")->trigger();
+    QCOMPARE(messages_.last(), QString("Nema rezultata koji bi mogli da se stampaju!"));
+}
+
+// The tests run under the program's own application object, so its general error handler is in place.
+int main(int argc, char** argv)
+{
+    TZorvikApplication app(argc, argv);
+    tst_TAForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_TAForm.moc"
