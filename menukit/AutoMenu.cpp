@@ -69,10 +69,12 @@ TAutoMenu::TAutoMenu(QWidget* owner, TMenuFlavour flavour)
             FPonovo = new QMenu(FNazivi[2], owner);
             FPonovo->setObjectName(QStringLiteral("Auto_Stavka3"));
             item = FPonovo->menuAction();
+        } else if (n == 6) {
+            item = new QAction(this);  // the separator keeps its caption "-" but shows none
+            item->setSeparator(true);
         } else {
             item = new QAction(FNazivi[static_cast<size_t>(n - 1)], this);
         }
-        item->setSeparator(n == 6);
         item->setObjectName(QStringLiteral("Auto_Stavka%1").arg(n));
         item->setData(n);  // the tag: the item's number
         connect(item, &QAction::triggered, this, [this, item] { RunGuarded(*FDialogs, [&] { itemclick(item); }); });

@@ -138,6 +138,8 @@ void tst_TAutoMenu::items()
         QCOMPARE(item->data().toInt(), n);
         QCOMPARE(item->isSeparator(), n == 6);
     }
+    QCOMPARE(Am->Naziv(6), QString("-"));
+    QVERIFY(Am->Stavka(6)->text().isEmpty());  // a separator with a text would show it
     QCOMPARE(Am->Stavka(3)->menu(), Am->PonovoMeni());
     QVERIFY(!Am->Stavka(3)->isEnabled());  // no recent-files list
     QCOMPARE(Am->Precica(), nullptr);
