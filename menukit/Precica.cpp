@@ -250,8 +250,14 @@ bool TPrecica::Snimi()
 {
     if (FDesignMode || FileNamePart(FNaziv_Fajla).isEmpty())
         return false;
-    if (!QFileInfo::exists(FNaziv_Fajla))
+    const QFileInfo file(FNaziv_Fajla);
+    if (!file.exists())
         return WriteNewFile();
+    if (!file.isFile()) {
+        // a folder, a pipe or a device: reading it for the other lines could block or never end
+        ReportFileError(FNaziv_Fajla, QStringLiteral("nije obican fajl"));
+        return false;
+    }
     if (QFileInfo::exists(TempName)) {
         FDialogs->ShowMessage(QStringLiteral("Prectemp.tmp exists. Please remove if not needed!"));
         return false;

@@ -371,6 +371,15 @@ void tst_TPrecica::failedSaveKeepsFileWhole()
     QCOMPARE(Dialogs.Errors.size(), 1);
     QVERIFY(QFileInfo(Path("mapa.ini")).isDir());
     QVERIFY(!QFile::exists(Path("prectemp.tmp")));
+
+    // a pipe in the list file's place: neither loading nor saving may wait on it
+    QVERIFY(::mkfifo(QFile::encodeName(Path("cev.ini")).constData(), 0600) == 0);
+    Dialogs.Errors.clear();
+    QVERIFY(p->Ucitaj(Path("cev.ini")));
+    QCOMPARE(p->Precice(), (QStringList{"novo", "staro"}));
+    QVERIFY(!p->Snimi());
+    QCOMPARE(Dialogs.Errors.size(), 1);
+    QVERIFY(!QFile::exists(Path("prectemp.tmp")));
 }
 
 void tst_TPrecica::saveAcrossFileSystems()
