@@ -12,6 +12,8 @@ TKomponentaHost::TKomponentaHost(QWidget* parent, bool designMode, const QString
 {
     if (designMode)
         resize(TileSize, TileSize);
+    else
+        hide();  // explicitly, so that showing the form does not show it
 }
 
 void TKomponentaHost::setVisible(bool visible)
