@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -20,6 +21,9 @@ namespace {
 
 QString Text(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+// File names are the file system's bytes, not 8-bit text.
+std::string NameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString NameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 QString Joined(const TLines& lines)
 {
@@ -38,6 +42,16 @@ QFont PixelFont(const char* family, int pixels)
 
 /// The designed window font; "Ottawa YU" is not installed here and falls back to the sans-serif face.
 QFont DesignedWindowFont() { return PixelFont("Ottawa YU", 14); }
+
+/// Every paragraph of the report starts 30 points in.
+void IndentFirstLines(QTextEdit* view)
+{
+    QTextCursor all(view->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat indent;
+    indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
+    all.mergeBlockFormat(indent);
+}
 
 }   // namespace
 
@@ -176,11 +190,7 @@ void TAForm::FormCreate()
     firstActivation_ = true;
     ShowPage(TWorkspacePage::IzvorniKod);
     AM->Aktiviraj();
-    QTextCursor all(Rezultati->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat indent;
-    indent.setTextIndent(30.0 * logicalDpiY() / 72.0);   // 30 points
-    all.mergeBlockFormat(indent);
+    IndentFirstLines(Rezultati);
 }
 
 // The Program menu: the menu component builds it, asks its questions, keeps the recent models in
@@ -205,13 +215,13 @@ void TAForm::CreateAM()
 
 bool TAForm::Modified() const { return AM->Modified(); }
 void TAForm::SetModified(bool modified) { AM->SetModified(modified); }
-std::string TAForm::CurrentName() const { return Bytes(AM->CurrentName()); }
+std::string TAForm::CurrentName() const { return NameBytes(AM->CurrentName()); }
 
 // {====== Events of the window and the Program menu
 
 void TAForm::AMNovi() { workspace_->NewModel(); }
-void TAForm::AMUcitaj(const QString& naziv) { workspace_->LoadModel(Bytes(naziv)); }
-void TAForm::AMSnimi(const QString& naziv) { workspace_->SaveModel(Bytes(naziv)); }
+void TAForm::AMUcitaj(const QString& naziv) { workspace_->LoadModel(NameBytes(naziv)); }
+void TAForm::AMSnimi(const QString& naziv) { workspace_->SaveModel(NameBytes(naziv)); }
 void TAForm::AMKraj(QObject*, bool&) { workspace_->SaveWindowFont(); }
 
 void TAForm::AMOProgramu(bool& dozvoli)
@@ -302,11 +312,7 @@ void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Joined(line
 void TAForm::ShowReport(const TLines& lines)
 {
     Rezultati->setPlainText(Joined(lines));
-    QTextCursor all(Rezultati->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat indent;
-    indent.setTextIndent(30.0 * logicalDpiY() / 72.0);
-    all.mergeBlockFormat(indent);
+    IndentFirstLines(Rezultati);
 }
 
 void TAForm::ShowPage(TWorkspacePage page)
@@ -316,7 +322,7 @@ void TAForm::ShowPage(TWorkspacePage page)
     pageChangeByProgram_ = false;
 }
 
-void TAForm::SetCaption(const std::string& caption) { setWindowTitle(Text(caption)); }
+void TAForm::SetCaption(const std::string& caption) { setWindowTitle(NameText(caption)); }
 
 void TAForm::ShowMessage(const std::string& text)
 {
@@ -358,7 +364,7 @@ void TAForm::PrintReport(const std::string& jobTitle)
     std::unique_ptr<QPrinter> printer = Printer();
     if (!printer)
         return;
-    printer->setDocName(Text(jobTitle));
+    printer->setDocName(NameText(jobTitle));
     Rezultati->document()->print(printer.get());
 }
 

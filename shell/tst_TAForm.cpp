@@ -85,7 +85,9 @@ public:
         pages->push_back(Table("Uredjaji", {{"Uredjaj", "Prosecna iskoriscenost", "Broj ulazaka",
                                              "Prosecno zadrzavanje", "Brojac zauzimanja uredjaja",
                                              "Brojac prijempcija"},
-                                            {"1", "0.75", "abc", "3", "0", "0"}}));
+                                            {"1", "0.75", "12", "3", "0", "0"},
+                                            {"2", "0.5", "abc", "4", "0", "0"},
+                                            {"3", "0.25", "7", "5", "0", "0"}}));
         auto report = std::make_unique<TMSLst>();
         report->WriteLn("ZORVIK/DRALO Ver. 4.0, Simulating results");
         report->WriteLn();
@@ -137,6 +139,8 @@ private slots:
     void aboutShowsTheAboutWindowOnly();
     void simulatingAnExampleShowsItsTablesAndCharts();
     void withoutAPrinterPrintingSaysSo();
+    void theSplashComesOnTheFirstActivationOnly();
+    void aboutAndDiagramItemsOpenTheirWindows();
     void theGeneralHandlerShowsWhatACommandLetThrough();
 
 private:
@@ -585,6 +589,16 @@ void tst_TAForm::newAndLoadKeepTheLastGridButEmptyTheLists()
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
     QCOMPARE(Form().windowTitle(), QString("Zorvik : banka"));
 
+    // Names keep the file system's characters.
+    QVERIFY(QDir(dir_->path()).mkdir(QString::fromUtf8("čvor")));
+    QString named = dir_->filePath(QString::fromUtf8("čvor/šalter"));
+    Form().AMSnimi(named);
+    QVERIFY(QFile::exists(named + ".gps"));
+    Form().AMNovi();
+    Form().AMUcitaj(named);
+    QCOMPARE(Child<QPlainTextEdit>("kod")->toPlainText(), QString("        GENERATE 10"));
+    QCOMPARE(Form().windowTitle(), QString::fromUtf8("Zorvik : šalter"));
+
     Form().AMUcitaj(dir_->filePath("nema"));
     QCOMPARE(messages_, (QStringList{"Simulation finished", "Izabrana datoteka ne postoji!"}));
 }
@@ -715,13 +729,14 @@ void tst_TAForm::aValueThatIsNoNumberIsReportedAndTheBarsBeforeItStay()
     messages_.clear();
     ChooseTable(2);
     QCOMPARE(Child<QComboBox>("TabelaCB")->currentText(), QString("Uredjaji"));
-    QCOMPARE(BarValues(), QList<qreal>{0.75});   // "Prosecna iskoriscenost" is a number
+    QCOMPARE(BarValues(), (QList<qreal>{0.75, 0.5, 0.25}));   // "Prosecna iskoriscenost" holds numbers
     auto* kinds = Child<QComboBox>("VrstaCB");
     kinds->setFocus();
-    QTest::keyClick(kinds, Qt::Key_Down);       // "Broj ulazaka" holds "abc"
+    QTest::keyClick(kinds, Qt::Key_Down);       // "Broj ulazaka" of facility 2 is "abc"
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_.first().contains("abc"), qPrintable(messages_.first()));
-    QVERIFY(BarValues().isEmpty());
+    QCOMPARE(BarValues(), QList<qreal>{12});
+    QCOMPARE(BarLabels(), QStringList{"1"});
     QVERIFY(Form().isVisible());
 }
 
@@ -879,6 +894,45 @@ void tst_TAForm::withoutAPrinterPrintingSaysSo()
     Child<QAction>("Stampajrezlutate1")->trigger();
     QTest::mouseClick(Child<QPushButton>("Stampaj"), Qt::LeftButton);
     QCOMPARE(messages_, (QStringList{"Nije instaliran nijedan stampac!", "Nije instaliran nijedan stampac!"}));
+}
+
+void tst_TAForm::theSplashComesOnTheFirstActivationOnly()
+{
+    TAForm other(*engine_, dir_->path().toStdString() + "/");
+    int shown = 0;
+    QPoint during;
+    other.SetSplash([&] { ++shown, during = other.pos(); });
+    other.move(52, 223);
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(shown, 1);
+    QCOMPARE(during, QPoint(2000, 2000));   // kept off the screen while the splash shows
+    QCOMPARE(other.pos(), QPoint(52, 223));
+    Form().activateWindow();
+    QTRY_VERIFY(Form().isActiveWindow());
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    QCOMPARE(shown, 1);
+}
+
+void tst_TAForm::aboutAndDiagramItemsOpenTheirWindows()
+{
+    int about = 0, diagram = 0;
+    Form().SetAbout([&] { ++about; });
+    Form().SetDiagramWindow([&] {
+        ++diagram;
+        Form().ReplaceSourceText(" SIMULATE\n GENERATE 10\n END");
+    });
+    Child<QAction>("Auto_Stavka8")->trigger();
+    QCOMPARE(about, 1);
+    QVERIFY(messages_.isEmpty());   // the menu shows no text of its own
+    Child<QTabWidget>("PageControl")->setCurrentIndex(2);
+    Child<QAction>("UnosGPSSprogramaprekografickogblokdijagrama1")->trigger();
+    QCOMPARE(diagram, 1);
+    QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
+    QCOMPARE(Form().Workspace().SourceText().size(), size_t(0));   // taken from the editor at Save or Simulate
+    Simulate();
+    QCOMPARE(Form().Workspace().SourceText(), (TLines{" SIMULATE", " GENERATE 10", " END"}));
 }
 
 namespace {
