@@ -4,7 +4,7 @@
 #include "MenuKitDialogs.h"
 
 #include <QAction>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
