@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +176,16 @@ struct TAssembledModel {
     /// The table of any class 1..10 but Function and Variable.
     TSymbolTable<TSymbolEntry>& Table(int symbolClass);
 };
+
+/// Message n of the message file, or nothing when the file cannot be read.
+using TMessageSource = std::function<std::optional<std::string>(int n)>;
+
+/// Line n of a message file's text, cut at 64 characters; empty when the text has fewer lines.
+std::string MessageLine(std::string_view fileText, int n);
+
+/// The assembly itself, over source text in memory; AssembleFile and AssembleModel read the files and
+/// call it. Returns true when the model has errors; the listing goes to `listing`.
+bool AssembleSource(std::string_view source, const TMessageSource& messages, std::unique_ptr<TMSLst>& listing);
 
 /// The model of the most recent assembly; read it only when that assembly reported no errors.
 const TAssembledModel& AssembledModel();

@@ -1,0 +1,104 @@
+// The assembler's entry: one assembly from source text to the listing and the assembled model.
+#include "UAsm.h"
+
+#include "UAsmParser.h"
+#include "UAsmScanner.h"
+#include "UAsmSymbols.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+TAssembledModel gModel;
+
+constexpr std::string_view Banner = "GPSS/DRALO - Assembler  Ver. 4.0, 2003";
+constexpr int MessageLength = 64;
+
+void WriteHeader(TMSLst& listing)
+{
+    listing.WriteLn(Banner);
+    listing.WriteLn(std::string(37, '-'));
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+}  // namespace
+
+const TAssembledModel& AssembledModel() { return gModel; }
+
+std::string MessageLine(std::string_view fileText, int n)
+{
+    std::vector<std::string> lines = SplitLines(fileText);
+    if (n < 1 || n > static_cast<int>(lines.size()))
+        return {};
+    return lines[static_cast<size_t>(n - 1)].substr(0, MessageLength);
+}
+
+bool AssembleSource(std::string_view source, const TMessageSource& messages, std::unique_ptr<TMSLst>& listing)
+{
+    listing = std::make_unique<TMSLst>();
+    gModel = TAssembledModel();
+    try {
+        WriteHeader(*listing);
+        TScanner scanner(source, *listing);
+        TParser parser(scanner, gModel);
+        while (!scanner.Stop) {
+            scanner.ReadSourceLine();
+            parser.AssembleStatement();
+        }
+        if (!scanner.ErrorReported && NumberSymbols(gModel, *listing)) {
+            scanner.ErrorReported = true;
+            scanner.Result = true;
+        }
+        listing->WriteLn(std::string(36, '-'));
+        if (!scanner.ErrorReported) {
+            listing->WriteLn("No errors detected");
+            return false;
+        }
+        listing->WriteLn("Error detected");
+        if (scanner.ErrorNumber > 0) {
+            std::optional<std::string> message = messages ? messages(scanner.ErrorNumber) : std::nullopt;
+            if (message)
+                listing->WriteLn(*message);
+        }
+        return scanner.Result;
+    } catch (const std::exception&) {
+        // whatever stopped the assembly, the model must not be simulated
+        return true;
+    }
+}
+
+bool AssembleFile(const std::string& sourcePath, const std::string& messagePath, std::unique_ptr<TMSLst>& listing)
+{
+    std::optional<std::string> source = ReadWholeFile(sourcePath);
+    if (!source) {
+        // A model that was never read must not look clean to a caller that goes on to simulate it.
+        listing = std::make_unique<TMSLst>();
+        gModel = TAssembledModel();
+        WriteHeader(*listing);
+        listing->WriteLn("*** Source file " + sourcePath + " can not be opened");
+        listing->WriteLn(std::string(36, '-'));
+        listing->WriteLn("Error detected");
+        return true;
+    }
+    TMessageSource messages = [&messagePath](int n) -> std::optional<std::string> {
+        std::optional<std::string> text = ReadWholeFile(messagePath);
+        if (!text)
+            return std::nullopt;
+        return MessageLine(*text, n);
+    };
+    return AssembleSource(*source, messages, listing);
+}
+
+bool AssembleModel(const std::string& baseName, std::unique_ptr<TMSLst>& listing)
+{
+    return AssembleFile(baseName + ".gps", "GPSSASM.ERR", listing);
+}
