@@ -1,0 +1,134 @@
+// MainWorkspace: the one open GPSS model with its listing, report and the Simulate command, over files,
+// the assembler and the simulator. It holds no widgets: it reaches the main window through
+// TWorkspaceView and the Program-menu component through TModelMenuState.
+#pragma once
+
+#include "USimulator.h"
+#include "uFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using TLines = std::vector<std::string>;
+
+/// The pages of the main page control that the workspace brings to the front.
+enum class TWorkspacePage { IzvorniKod = 0, Listing = 1, Rezultati = 2 };
+
+/// The window font as "config.dat" keeps it: name (8-bit characters) and two style flags.
+struct TWindowFont {
+    std::string Name;
+    bool Bold = false;
+    bool Italic = false;
+};
+
+/// What the workspace asks of the main window.
+class TWorkspaceView {
+public:
+    virtual ~TWorkspaceView() = default;
+
+    /// Replaces the editor's whole text, which clears its modified indication.
+    virtual void ShowSource(const TLines& lines) = 0;
+    /// The editor's text as edited.
+    virtual TLines EditedSource() const = 0;
+    virtual void ShowListing(const TLines& lines) = 0;
+    virtual void ShowReport(const TLines& lines) = 0;
+
+    /// Brings a page to the front without moving the keyboard focus.
+    virtual void ShowPage(TWorkspacePage page) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    /// Shows a plain message and returns when the user has closed it.
+    virtual void ShowMessage(const std::string& text) = 0;
+
+    /// The tables-and-charts page: list the titles of these tables (none: an empty list).
+    virtual void RefillTableList(const TResultPages* pages) = 0;
+    virtual void ClearChart() = 0;
+    virtual void HideTableGrid() = 0;
+    /// Selects the first table, if the list has one, and shows it with its first data kind.
+    virtual void SelectFirstTable() = 0;
+
+    virtual TWindowFont WindowFont() const = 0;
+    virtual void SetWindowFont(const TWindowFont& font) = 0;
+
+    /// Prints the report view under a print-job title.
+    virtual void PrintReport(const std::string& jobTitle) = 0;
+    /// Puts the whole report on the clipboard.
+    virtual void CopyReport() = 0;
+
+    /// The hidden host sheet on which the simulator lays out its result tables.
+    virtual TSimulatorHost& ResultHost() = 0;
+};
+
+/// The two values of the Program-menu component that the workspace reads and writes.
+class TModelMenuState {
+public:
+    virtual ~TModelMenuState() = default;
+    virtual bool Modified() const = 0;
+    virtual void SetModified(bool modified) = 0;
+    /// The model's full path without extension; empty for a new model.
+    virtual std::string CurrentName() const = 0;
+};
+
+/// The assembler and simulator as the workspace uses them.
+class TModelEngine {
+public:
+    virtual ~TModelEngine() = default;
+    /// Assembles ".gps" of the current directory; true when the model has errors.
+    virtual bool Assemble(std::unique_ptr<TMSLst>& listing) = 0;
+    /// Simulates the model just assembled and hands over its report.
+    virtual std::unique_ptr<TMSLst> Simulate(TSimulatorHost& host) = 0;
+    /// The result tables of the last run; null when there are none.
+    virtual const TResultPages* ResultPages() const = 0;
+    virtual void DestroyResultPages() = 0;
+};
+
+/// The engine of the program itself: AssembleModel and RunSimulation.
+TModelEngine& BuiltInEngine();
+
+/// The directory of the running executable, ending with "/".
+std::string ExecutableDir();
+
+class TModelWorkspace {
+public:
+    TModelWorkspace(TWorkspaceView& view, TModelMenuState& menu, TModelEngine& engine = BuiltInEngine());
+
+    /// Window creation: program directory, empty results, the window font from "config.dat".
+    void StartUp(const std::string& programDir = ExecutableDir());
+    void NewModel();
+    void LoadModel(const std::string& name);
+    void SaveModel(const std::string& name);
+    void Simulate();
+    /// A key was released in the editor; editorModified is the editor's modified indication.
+    void NoteEdit(bool editorModified);
+    void PrintResults();
+    void CopyResults();
+    /// Writes the window font's name and style to "config.dat".
+    void SaveWindowFont();
+    static std::string CaptionFor(const std::string& name);
+
+    const std::string& ProgramDir() const { return programDir_; }
+    const TLines& SourceText() const { return sourceText_; }
+    const TLines& ListingText() const { return listingText_; }
+    const TLines& ReportText() const { return reportText_; }
+    bool ResultsStale() const { return resultsStale_; }
+
+private:
+    std::string ConfigPath() const;
+    void LoadWindowFont();
+    void DiscardResultPages();
+    void SetListing(TLines lines);
+    void SetReport(TLines lines);
+
+    TWorkspaceView& view_;
+    TModelMenuState& menu_;
+    TModelEngine& engine_;
+    std::string programDir_;
+    TLines sourceText_;
+    TLines listingText_;
+    TLines reportText_;
+    bool resultsStale_ = false;
+};
+
+/// Decodes "config.dat": false when the bytes do not hold a whole, sensible record.
+bool ParseWindowFont(const std::string& bytes, TWindowFont& font);
+std::string FormatWindowFont(const TWindowFont& font);

@@ -1,0 +1,201 @@
+// UEntityStore: the run-time entities of a simulation run, each kind in a table indexed by number.
+#pragma once
+
+#include "UAsm.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct TTransaction;
+
+/// An SNA reference as the simulator evaluates it.
+struct TSnaRef {
+    std::int32_t SnaCode = 0;     ///< 1..37
+    std::uint8_t ArgMode = 0;     ///< 0: ArgValue is the entity number; 1: it is a parameter number
+    std::int32_t ArgValue = 0;
+    double Result = 0;            ///< the value of the last evaluation
+};
+
+enum TBlockOperandKind : std::uint8_t { boConstant = 0, boSna = 1, boEntity = 2 };
+
+/// One decoded operand of a block or definition.
+struct TBlockOperand {
+    std::uint8_t OperandKind = boConstant;
+    std::int32_t Constant = 0;    ///< constant: the value
+    std::uint8_t RefMode = 0;     ///< entity: 0 RefValue is the number; 1 it is a parameter number
+    std::int32_t RefValue = 0;
+    TSnaRef Sna;                  ///< SNA reference
+};
+
+inline constexpr int kBlockOperands = 5;
+
+struct TBlock {
+    std::uint8_t BlockType = 0;   ///< statement type code of the block
+    std::array<TBlockOperand, kBlockOperands + 1> Operands{};   ///< [1..5]; [0] unused
+    std::int32_t TotalCount = 0;      ///< entries (SNA N)
+    std::int32_t CurrentCount = 0;    ///< transactions now in the block (SNA W)
+    /// GENERATE only: transactions made by this block that have not yet begun to leave it.
+    /// Keeps the limit exact when several arrivals fall at one clock time.
+    std::int32_t Pending = 0;
+};
+
+struct TFacility {
+    std::uint8_t Busy = 0;            ///< SNA F
+    std::int32_t Entries = 0;         ///< SNA FC
+    double Utilisation = 0;           ///< SNA FR, a fraction
+    double AverageTime = 0;           ///< SNA FT
+    std::int32_t LastChange = 0;
+    double BusyTime = 0;
+    TTransaction* Holder = nullptr;   ///< the last seizer; none once that transaction is destroyed
+    std::int32_t Seizers = 0;         ///< holding or preempted
+    std::int32_t Preempted = 0;       ///< transactions on the preempted stack
+    TTransaction* PreemptedStack = nullptr;   ///< top; linked through Next
+};
+
+struct TStorage {
+    std::int32_t Capacity = 0;        ///< SNA R
+    std::int32_t Contents = 0;        ///< SNA S
+    double AverageContents = 0;       ///< SNA SA
+    std::int32_t Entries = 0;         ///< SNA SC
+    double Utilisation = 0;           ///< SNA SR
+    std::int32_t MaxContents = 0;     ///< SNA SM
+    double AverageTime = 0;           ///< SNA ST
+    double Area = 0;
+    std::int32_t LastChange = 0;
+};
+
+struct TQueueEntity {
+    std::int32_t Contents = 0;        ///< SNA Q
+    double AverageContents = 0;       ///< SNA QA
+    std::int32_t Entries = 0;         ///< SNA QC
+    std::int32_t MaxContents = 0;     ///< SNA QM
+    double AverageTime = 0;           ///< SNA QT
+    double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
+    std::int32_t ZeroEntries = 0;     ///< SNA QZ
+    double Area = 0;
+    std::int32_t LastChange = 0;
+};
+
+struct TUserChain {
+    TTransaction* Head = nullptr;
+    TTransaction* Tail = nullptr;
+    double AverageContents = 0;       ///< SNA CA
+    std::int32_t Entries = 0;         ///< SNA CC
+    std::int32_t Contents = 0;        ///< SNA CH
+    std::int32_t MaxContents = 0;     ///< SNA CM
+    double AverageTime = 0;           ///< SNA CT
+    std::int32_t LastChange = 0;
+    double Area = 0;
+};
+
+struct TTableClass {
+    std::int32_t UpperLimit = 0;
+    std::int32_t Frequency = 0;
+};
+
+inline constexpr int kTableClasses = 100;
+
+struct TTableEntity {
+    TSnaRef Argument;
+    double Mean = 0;                  ///< SNA TB
+    std::int32_t Count = 0;           ///< SNA TC
+    double MeanSquare = 0;            ///< SNA TD: the running mean of the squares
+    double Sum = 0;
+    std::int32_t ClassCount = 0;      ///< ordinary classes; class ClassCount + 1 is the overflow
+    std::int32_t Width = 0;
+    double OverflowSum = 0;
+    std::array<TTableClass, kTableClasses + 1> Classes{};   ///< [1..100]
+};
+
+struct TFunctionEntity {
+    double Result = 0;                ///< SNA FN
+    TSnaRef Argument;
+    std::uint8_t Discrete = 0;        ///< 1: step function
+    std::int32_t PointCount = 0;
+    std::array<TFunctionPoint, kMaxFunctionPoints + 1> Points{};   ///< [1..40]
+};
+
+struct TVariableTerm {
+    std::uint8_t IsOperand = 0;
+    char Operator = ' ';              ///< + - * / @ ^
+    TBlockOperand Operand;
+};
+
+struct TVariableEntity {
+    double Result = 0;                ///< SNA V: the last successful evaluation
+    std::int32_t TermCount = 0;
+    std::array<TVariableTerm, kMaxExprElements + 1> Terms{};   ///< [1..50], postfix
+};
+
+struct TRandomGenerator {
+    std::int32_t Seed = 0;
+    std::int32_t Multiplier = 16807;
+    double Value = 0;                 ///< the last draw, 0 up to about 1000
+};
+
+/// A table indexed 0..Capacity by entity number. Pointer tables hold no record in an empty slot.
+template <typename Slot>
+struct TEntityTable {
+    std::vector<Slot> Slots;
+    std::int32_t Capacity = 0;
+    int GrowthError = 0;              ///< the error raised when the table cannot be enlarged
+
+    void Create(std::int32_t capacity, int growthError) {
+        Slots.clear();
+        Slots.resize(static_cast<size_t>(capacity) + 1);
+        Capacity = capacity;
+        GrowthError = growthError;
+    }
+    bool Holds(std::int64_t n) const { return n >= 0 && n <= Capacity; }
+    Slot& operator[](std::int32_t n) { return Slots[static_cast<size_t>(n)]; }
+    const Slot& operator[](std::int32_t n) const { return Slots[static_cast<size_t>(n)]; }
+};
+
+template <typename Record>
+using TRecordTable = TEntityTable<std::unique_ptr<Record>>;
+
+/// No table grows beyond this many entries (far above any real model); a model that asks for more
+/// gets the table's "cannot be enlarged" error.
+inline constexpr std::int32_t kMaxTableCapacity = 10'000'000;
+
+/// The capacity after one growth step and the number above which a table grows.
+std::int32_t GrownCapacity(std::int32_t capacity);
+std::int32_t GrowthThreshold(std::int32_t capacity);
+
+struct TEntityStore {
+    TRecordTable<TBlock> Blocks;
+    TRecordTable<TFacility> Facilities;
+    TRecordTable<TStorage> Storages;
+    TRecordTable<TQueueEntity> Queues;
+    TRecordTable<TUserChain> UserChains;
+    TRecordTable<TTableEntity> Tables;
+    TRecordTable<TFunctionEntity> Functions;
+    TRecordTable<TVariableEntity> Variables;
+    TEntityTable<std::int32_t> Savevalues;
+    TEntityTable<std::uint8_t> LogicSwitches;
+    TEntityTable<TRandomGenerator> RnGenerators;
+    TEntityTable<TRandomGenerator> InternalGenerators;   ///< 1 GENERATE, 2 ADVANCE, 3 TRANSFER
+
+    /// Every table at its initial capacity, every slot empty, the generators at their start states.
+    void Create();
+
+    TBlock* Block(std::int32_t n) const { return Blocks.Holds(n) ? Blocks[n].get() : nullptr; }
+};
+
+struct TRunState;
+
+/// Grows the table once when n lies above its growth threshold. Returns false, after raising the
+/// table's growth error, when the table cannot be enlarged.
+template <typename Slot>
+bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n);
+
+/// EnsureCapacity, then checks that n lies inside the table (else the out-of-table error).
+template <typename Slot>
+bool EnsureEntity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n);
+
+/// The statistics part of RESET.
+void ResetStatistics(TEntityStore& store);
+/// The entity part of CLEAR, after the transactions are gone; `kept` are the savevalues to keep.
+void ClearEntities(TEntityStore& store, const std::vector<std::int32_t>& kept);

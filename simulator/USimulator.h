@@ -1,0 +1,156 @@
+// USimulator: the GPSS simulator's run state, transactions, host seam and run driver.
+#pragma once
+
+#include "UAsm.h"
+#include "UEntityStore.h"
+#include "uFile.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// What the simulator needs from the program that hosts it.
+class TSimulatorHost {
+public:
+    virtual ~TSimulatorHost() = default;
+    /// Shows a message and returns when the user has closed it.
+    virtual void ShowMessage(const std::string& text) = 0;
+    virtual void Beep() = 0;
+    /// Width in pixels of the container that shows the result tables.
+    virtual int HostWidth() const = 0;
+};
+
+/// One result table: a grid of text cells, row 0 holding the column headers.
+struct TResultTable {
+    std::string Title;
+    int Cols = 0;
+    int Rows = 0;
+    int ColWidth = 0;                               ///< default column width in pixels
+    std::vector<std::vector<std::string>> Cells;    ///< Cells[row][col]
+
+    /// Sets the size; cells kept where they fit, new ones empty.
+    void SetSize(int cols, int rows);
+    /// The cell at column col, row row; the grid grows to hold it.
+    std::string& Cell(int col, int row);
+};
+
+/// The result tables of one run, in the order of the report.
+using TResultPages = std::vector<TResultTable>;
+
+using TParams = std::array<std::int32_t, 26>;   ///< P1..P25; [0] unused
+
+enum TChainCode : std::uint8_t { chCurrent = 0, chFuture = 1, chUser = 2 };
+
+struct TTransaction {
+    TTransaction* Next = nullptr;
+    TTransaction* Prev = nullptr;
+    std::int32_t MarkTime = 0;        ///< absolute time of arrival or of the last MARK
+    std::int32_t Time = 0;            ///< relative time: due, came to the current chain, or left to wait
+    std::int32_t CurrentBlock = 0;
+    std::int32_t NextBlock = 0;
+    std::int32_t QueueEntryTime = 0;
+    std::int32_t Priority = 0;
+    bool Moved = false;
+    std::uint8_t Chain = chCurrent;
+    std::unique_ptr<TParams> Params;  ///< none until the first ASSIGN
+    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
+};
+
+/// A chain of transactions linked through Next and Prev.
+struct TChain {
+    TTransaction* First = nullptr;
+    TTransaction* Last = nullptr;
+    bool Empty() const { return First == nullptr; }
+};
+
+/// Transaction records of one run, reused after TERMINATE so that moving allocates nothing.
+class TTransactionPool {
+public:
+    TTransaction* New();              ///< a record with every field 0 or none
+    void Free(TTransaction* x);
+    void Clear();                     ///< discards every record
+    std::int64_t Live() const { return live_; }
+
+private:
+    std::deque<TTransaction> records_;
+    std::vector<TTransaction*> free_;
+    std::int64_t live_ = 0;
+};
+
+/// Block entries and arrivals allowed at one clock time before the run is taken to be stuck in a
+/// loop that never lets the clock move.
+inline constexpr std::int64_t kRunawayLimit = 200'000'000;
+
+/// The simulator's run state: one instance, set up afresh by every run.
+struct TRunState {
+    std::int32_t RelativeClock = 0;   ///< SNA C1
+    std::int32_t AbsoluteClock = 0;
+    std::int32_t TerminationCount = 0;
+    bool Stopped = false;
+    std::int32_t ErrorNumber = 0;     ///< the last error of this run; 0 = none
+    bool SimulateSeen = false;
+    bool PrintReport = false;
+    bool BannerWritten = false;
+    bool RestartScan = false;
+    TTransaction* ActiveTransaction = nullptr;
+    TChain CurrentChain;
+    TChain FutureChain;
+    int StatementCursor = 0;          ///< the last statement prepared
+    std::unique_ptr<TMSLst> ReportLines;      ///< passes to the caller after the run
+    TSimulatorHost* Host = nullptr;
+    std::unique_ptr<TResultPages> ResultPages; ///< none until the first result table
+    TEntityStore Store;
+
+    const TAssembledModel* Model = nullptr;
+    std::string MessagePath = "GPSS.ERR";
+    TTransactionPool Pool;
+    bool PrimingDue = false;          ///< GENERATE blocks get their first arrivals at the next batch
+    bool Winding = false;             ///< a stop has been seen by the current scan
+    std::int64_t MovesAtThisTime = 0; ///< block entries and arrivals since the clock last moved
+    std::int64_t RunawayLimit = kRunawayLimit;
+    int EvaluationDepth = 0;          ///< nesting of FN and V evaluations
+};
+
+/// The simulator's single run state.
+TRunState& RunState();
+
+/// Runs the model of the most recent assembly with the message file "GPSS.ERR" of the current
+/// directory. Afterwards RunState() holds ReportLines (the caller takes it), ResultPages and
+/// ErrorNumber; the end message has been shown.
+void RunSimulation(TSimulatorHost& host);
+/// The same for a given model and message file.
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath);
+/// Hands the report of the last run to the caller.
+std::unique_ptr<TMSLst> TakeReportLines();
+
+/// Sets up a fresh run over `model`.
+void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
+             const std::string& messagePath);
+
+/// The numbered error stop: four beeps, ErrorNumber and Stopped set, the message shown. Returns
+/// normally; the caller returns at once from the failing operation.
+void SimulationError(TRunState& run, int number);
+/// Line `number` of the message file, at most 64 characters; empty when there is no such line.
+std::string ErrorText(const std::string& messagePath, int number);
+
+/// Error numbers beyond those of the original message file.
+enum TSimulatorError : int {
+    seEntityOutsideTable = 43,    ///< an entity number is negative or beyond its table
+    seRandomOutsideTable = 44,    ///< an RN number outside the generator table
+    seInitialOutsideTable = 45,   ///< INITIAL names a savevalue outside the savevalue table
+    seDivisionByZero = 46,        ///< a VARIABLE divides by zero
+    seSelfReference = 47,         ///< a FUNCTION or VARIABLE refers to itself
+    seFunctionWithoutPoints = 48, ///< a FUNCTION has no points
+    seClockStuck = 49,            ///< the clock never moves on (runaway guard)
+    seTimeOverflow = 50,          ///< a time beyond the largest clock value
+};
+inline constexpr int kLastErrorNumber = 50;
+
+// The operations of the batch loop.
+void PrepareBatch(TRunState& run);
+void StartGenerators(TRunState& run);
+void UpdateClock(TRunState& run);
+void ScanCurrentChain(TRunState& run);
