@@ -75,10 +75,12 @@ int main(int argc, char** argv)
         return ExitUsageOrFile;
     }
 
+    std::error_code ec;
+    bool exists = fs::exists(model, ec);
     std::ifstream probe(model, std::ios::binary);
-    if (!probe || fs::is_directory(model)) {
+    if (!probe || !fs::is_regular_file(model, ec)) {
         std::cerr << "zorvik-run: cannot read the model " << model << ": "
-                  << (fs::is_directory(model) ? "it is a directory" : std::strerror(errno)) << "\n";
+                  << (exists && probe ? "not a plain file" : std::strerror(errno)) << "\n";
         return ExitUsageOrFile;
     }
     probe.close();
