@@ -39,6 +39,7 @@ struct TBlock {
     /// GENERATE only: transactions made by this block that have not yet begun to leave it.
     /// Keeps the limit exact when several arrivals fall at one clock time.
     std::int32_t Pending = 0;
+    bool Primed = false;              ///< GENERATE only: its first arrival is scheduled
 };
 
 struct TFacility {
@@ -115,6 +116,7 @@ struct TFunctionEntity {
     std::uint8_t Discrete = 0;        ///< 1: step function
     std::int32_t PointCount = 0;
     std::array<TFunctionPoint, kMaxFunctionPoints + 1> Points{};   ///< [1..40]
+    bool Evaluating = false;          ///< set while its argument is evaluated: catches self-reference
 };
 
 struct TVariableTerm {
@@ -127,6 +129,7 @@ struct TVariableEntity {
     double Result = 0;                ///< SNA V: the last successful evaluation
     std::int32_t TermCount = 0;
     std::array<TVariableTerm, kMaxExprElements + 1> Terms{};   ///< [1..50], postfix
+    bool Evaluating = false;          ///< set while its terms are evaluated: catches self-reference
 };
 
 struct TRandomGenerator {

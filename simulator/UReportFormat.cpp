@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::string PadLeft(std::string_view text, int width)
+std::string PadLeft(const std::string& text, int width)
 {
     const auto length = static_cast<int>(text.size());
     if (length > width)
-        return std::string(text);
+        return text;
     std::string out(static_cast<size_t>(width - length + 1), ' ');
     out += text;
     return out;

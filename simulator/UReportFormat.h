@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 /// The text preceded by (width - length + 1) spaces when it has at most `width` characters;
 /// a longer text unchanged.
-std::string PadLeft(std::string_view text, int width);
+std::string PadLeft(const std::string& text, int width);
 
 /// A real with three decimals after the locale's decimal separator and no digit before it when
 /// the integer part is 0: .500, 12.250, -.500.

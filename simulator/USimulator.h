@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ using TResultPages = std::vector<TResultTable>;
 
 using TParams = std::array<std::int32_t, 26>;   ///< P1..P25; [0] unused
 
-enum TChainCode : std::uint8_t { chCurrent = 0, chFuture = 1, chUser = 2 };
+/// Where a transaction waits; a preempted one lies on a facility's stack, off both event chains.
+enum TChainCode : std::uint8_t { chCurrent = 0, chFuture = 1, chUser = 2, chPreempted = 3 };
 
 struct TTransaction {
     TTransaction* Next = nullptr;
@@ -107,11 +109,10 @@ struct TRunState {
     const TAssembledModel* Model = nullptr;
     std::string MessagePath = "GPSS.ERR";
     TTransactionPool Pool;
-    bool PrimingDue = false;          ///< GENERATE blocks get their first arrivals at the next batch
-    bool Winding = false;             ///< a stop has been seen by the current scan
     std::int64_t MovesAtThisTime = 0; ///< block entries and arrivals since the clock last moved
     std::int64_t RunawayLimit = kRunawayLimit;
-    int EvaluationDepth = 0;          ///< nesting of FN and V evaluations
+    int OperandCursor = 0;            ///< preparation: the slot that was decoded last
+    TBlockOperand WorkingOperand;     ///< preparation: definitions and control statements decode here
 };
 
 /// The simulator's single run state.
@@ -133,8 +134,9 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
 /// The numbered error stop: four beeps, ErrorNumber and Stopped set, the message shown. Returns
 /// normally; the caller returns at once from the failing operation.
 void SimulationError(TRunState& run, int number);
-/// Line `number` of the message file, at most 64 characters; empty when there is no such line.
-std::string ErrorText(const std::string& messagePath, int number);
+/// Line `number` of the message file, at most 64 characters, empty when the file is shorter;
+/// none when the file cannot be read.
+std::optional<std::string> ErrorText(const std::string& messagePath, int number);
 
 /// Error numbers beyond those of the original message file.
 enum TSimulatorError : int {

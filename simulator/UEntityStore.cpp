@@ -1,0 +1,165 @@
+// UEntityStore: table creation and growth, and the entity side of RESET and CLEAR.
+#include "UEntityStore.h"
+
+#include "USimulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+std::int64_t RoundHalfEvenExtended(long double v)
+{
+    return static_cast<std::int64_t>(std::nearbyintl(v));   // the default mode rounds halves to even
+}
+
+}  // namespace
+
+std::int32_t GrownCapacity(std::int32_t capacity)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(RoundHalfEvenExtended(1.1L * capacity), INT32_MAX));
+}
+
+std::int32_t GrowthThreshold(std::int32_t capacity)
+{
+    return static_cast<std::int32_t>(RoundHalfEvenExtended(0.9L * capacity));
+}
+
+void TEntityStore::Create()
+{
+    Blocks.Create(3000, 2);
+    Facilities.Create(100, 30);
+    Storages.Create(100, 10);
+    Queues.Create(100, 31);
+    UserChains.Create(100, 29);
+    Tables.Create(100, 11);
+    Functions.Create(100, 9);
+    Variables.Create(100, 7);
+    Savevalues.Create(500, 13);
+    LogicSwitches.Create(500, 34);
+    RnGenerators.Create(30, 17);
+    InternalGenerators.Create(20, 0);
+    for (std::int32_t i = 1; i <= 8; ++i)
+        RnGenerators[i].Seed = 2 * i + 3;
+    InternalGenerators[1].Seed = 21;
+    InternalGenerators[2].Seed = 23;
+    InternalGenerators[3].Seed = 25;
+}
+
+template <typename Slot>
+bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
+{
+    if (n <= GrowthThreshold(table.Capacity) || table.GrowthError == 0)
+        return true;
+    std::int32_t grown = GrownCapacity(table.Capacity);
+    if (grown > kMaxTableCapacity) {
+        SimulationError(run, table.GrowthError);
+        return false;
+    }
+    try {
+        table.Slots.resize(static_cast<size_t>(grown) + 1);
+    } catch (const std::bad_alloc&) {
+        SimulationError(run, table.GrowthError);
+        return false;
+    }
+    table.Capacity = grown;
+    return true;
+}
+
+template <typename Slot>
+bool EnsureEntity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
+{
+    if (!EnsureCapacity(run, table, n))
+        return false;
+    if (!table.Holds(n)) {
+        SimulationError(run, seEntityOutsideTable);
+        return false;
+    }
+    return true;
+}
+
+#define ZORVIK_TABLE_OPERATIONS(Slot)                                                   \
+    template bool EnsureCapacity(TRunState&, TEntityTable<Slot>&, std::int64_t);       \
+    template bool EnsureEntity(TRunState&, TEntityTable<Slot>&, std::int64_t);
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TBlock>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TFacility>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TStorage>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TQueueEntity>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TUserChain>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TTableEntity>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TFunctionEntity>)
+ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TVariableEntity>)
+ZORVIK_TABLE_OPERATIONS(std::int32_t)
+ZORVIK_TABLE_OPERATIONS(std::uint8_t)
+ZORVIK_TABLE_OPERATIONS(TRandomGenerator)
+#undef ZORVIK_TABLE_OPERATIONS
+
+void ResetStatistics(TEntityStore& store)
+{
+    for (auto& b : store.Blocks.Slots)
+        if (b)
+            b->TotalCount = b->CurrentCount;
+    for (auto& f : store.Facilities.Slots)
+        if (f) {
+            f->Entries = f->Busy ? 1 : 0;
+            f->Utilisation = f->AverageTime = f->BusyTime = 0;
+            f->LastChange = 0;
+        }
+    for (auto& s : store.Storages.Slots)
+        if (s) {
+            s->Entries = s->Contents;
+            s->AverageContents = s->Utilisation = s->AverageTime = s->Area = 0;
+            s->MaxContents = 0;
+            s->LastChange = 0;
+        }
+    for (auto& q : store.Queues.Slots)
+        if (q) {
+            q->Entries = q->Contents;
+            q->AverageContents = q->AverageTime = q->AverageNonZeroTime = q->Area = 0;
+            q->MaxContents = q->ZeroEntries = 0;
+            q->LastChange = 0;
+        }
+    for (auto& c : store.UserChains.Slots)
+        if (c) {
+            c->Entries = c->Contents;
+            c->AverageContents = c->AverageTime = c->Area = 0;
+            c->MaxContents = 0;
+            c->LastChange = 0;
+        }
+    for (auto& t : store.Tables.Slots)
+        if (t) {
+            t->Mean = t->MeanSquare = t->Sum = t->OverflowSum = 0;
+            t->Count = 0;
+            for (auto& c : t->Classes)
+                c.Frequency = 0;
+        }
+}
+
+void ClearEntities(TEntityStore& store, const std::vector<std::int32_t>& kept)
+{
+    for (auto& b : store.Blocks.Slots)
+        if (b)
+            b->CurrentCount = b->TotalCount = 0;
+    for (auto& f : store.Facilities.Slots)
+        if (f) {
+            f->PreemptedStack = nullptr;
+            f->Holder = nullptr;
+            f->Seizers = f->Preempted = 0;
+            f->Busy = 0;
+        }
+    for (auto& s : store.Storages.Slots)
+        if (s)
+            s->Contents = 0;
+    for (auto& q : store.Queues.Slots)
+        if (q)
+            q->Contents = 0;
+    for (auto& c : store.UserChains.Slots)
+        if (c) {
+            c->Head = c->Tail = nullptr;
+            c->Contents = 0;
+        }
+    for (std::int32_t n = 1; n <= store.Savevalues.Capacity; ++n)
+        if (std::find(kept.begin(), kept.end(), n) == kept.end())
+            store.Savevalues[n] = 0;
+}

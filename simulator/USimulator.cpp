@@ -1,0 +1,135 @@
+// USimulator: the run driver, the error stop and the transaction records.
+#include "USimulator.h"
+
+#include "UPrepareSimulation.h"
+#include "UReport.h"
+#include "USimulatorEngine.h"
+
+#include <fstream>
+
+TRunState& RunState()
+{
+    static TRunState run;
+    return run;
+}
+
+// {====== transaction records
+
+TTransaction* TTransactionPool::New()
+{
+    TTransaction* x;
+    if (!free_.empty()) {
+        x = free_.back();
+        free_.pop_back();
+    } else {
+        x = &records_.emplace_back();
+    }
+    ++live_;
+    return x;
+}
+
+void TTransactionPool::Free(TTransaction* x)
+{
+    *x = TTransaction{};
+    free_.push_back(x);
+    --live_;
+}
+
+void TTransactionPool::Clear()
+{
+    free_.clear();
+    records_.clear();
+    live_ = 0;
+}
+
+// }======
+
+void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
+             const std::string& messagePath)
+{
+    run.Store.Create();
+    run.AbsoluteClock = 0;
+    run.RelativeClock = 0;
+    run.TerminationCount = 0;
+    run.ErrorNumber = 0;
+    run.Stopped = false;
+    run.PrintReport = false;
+    run.SimulateSeen = false;
+    run.BannerWritten = false;
+    run.RestartScan = false;
+    run.ActiveTransaction = nullptr;
+    run.CurrentChain = {};
+    run.FutureChain = {};
+    run.Pool.Clear();
+    run.ReportLines = std::make_unique<TMSLst>();
+    run.Host = &host;
+    run.Model = &model;
+    run.MessagePath = messagePath;
+    run.StatementCursor = 0;
+    run.MovesAtThisTime = 0;
+    run.OperandCursor = 0;
+    run.WorkingOperand = {};
+}
+
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+{
+    TRunState& run = RunState();
+    InitRun(run, host, model, messagePath);
+    run.ResultPages.reset();
+    run.StatementCursor = 0;
+    do {
+        PrepareBatch(run);
+        if (run.SimulateSeen) {
+            if (!run.Stopped) {
+                StartGenerators(run);
+                while (run.TerminationCount > 0 && !run.Stopped) {
+                    UpdateClock(run);
+                    ScanCurrentChain(run);
+                }
+            }
+        } else if (run.ErrorNumber == 0) {
+            SimulationError(run, 28);
+        }
+        WriteReport(run);
+    } while (!run.Stopped);
+    host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+}
+
+void RunSimulation(TSimulatorHost& host)
+{
+    RunSimulation(host, AssembledModel(), "GPSS.ERR");
+}
+
+std::unique_ptr<TMSLst> TakeReportLines()
+{
+    return std::move(RunState().ReportLines);
+}
+
+std::optional<std::string> ErrorText(const std::string& messagePath, int number)
+{
+    std::ifstream in(messagePath, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string line;
+    for (int i = 1; i <= number; ++i) {
+        if (!std::getline(in, line))
+            return std::string();
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.size() > 64)
+        line.resize(64);
+    return line;
+}
+
+void SimulationError(TRunState& run, int number)
+{
+    for (int i = 0; i < 4; ++i)
+        run.Host->Beep();
+    run.ErrorNumber = number;
+    run.Stopped = true;
+    std::string message = "**** Error " + std::to_string(number);
+    if (auto text = ErrorText(run.MessagePath, number))
+        message += "\r" + *text;
+    run.Host->ShowMessage(message);
+}

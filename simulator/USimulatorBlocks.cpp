@@ -1,0 +1,341 @@
+// USimulatorBlocks: the block dispatcher's routine table, the entry test and the flow blocks.
+#include "USimulatorBlocks.h"
+
+#include "UPrepareSimulation.h"
+
+#include <cstdlib>
+
+void BlockError(TRunState& run, int number)
+{
+    if (run.ActiveTransaction)
+        run.ActiveTransaction->Moved = false;   // the transaction stays where it is
+    SimulationError(run, number);
+}
+
+TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block)
+{
+    TOperandValues v{};
+    const int count = BlockOperandCount(block.BlockType);
+    for (int i = 1; i <= count; ++i)
+        v[static_cast<size_t>(i)] = EvaluateOperand(run, block.Operands[static_cast<size_t>(i)]);
+    return v;
+}
+
+void Accept(TTransaction& x, std::int32_t k)
+{
+    x.CurrentBlock = k;
+    x.NextBlock = k + 1;
+}
+
+namespace {
+
+bool IsFunctionReference(const TBlockOperand& operand)
+{
+    return operand.OperandKind == boSna && operand.Sna.SnaCode == snaFN;
+}
+
+/// P(n) or X(n) by the mode: replace, add or subtract the truncated value.
+std::int32_t Combine(std::int32_t old, double mode, double value)
+{
+    if (mode != 0)
+        value *= mode;
+    const std::int64_t factor = std::llabs(static_cast<long long>(TruncToInt(mode)));
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(old) * factor + TruncToInt(value));
+}
+
+/// Entry counting of a decision block: a new arrival is counted in k.
+void EnterDecision(TTransaction& x, TBlock& block)
+{
+    if (x.NextBlock != x.CurrentBlock) {
+        ++block.TotalCount;
+        ++block.CurrentCount;
+    }
+}
+
+/// Leaving counting of a decision block: x now waits in, or passes from, k.
+void LeaveDecision(TRunState& run, TTransaction& x, std::int32_t k)
+{
+    if (x.CurrentBlock != k) {
+        if (TBlock* from = run.Store.Block(x.CurrentBlock))
+            --from->CurrentCount;
+        x.CurrentBlock = k;
+    }
+}
+
+// ADVANCE A,B: waits A plus or minus B, rounded
+void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    double a = v[1], b = v[2];
+    if (IsFunctionReference(block.Operands[2])) {
+        a *= b;
+        b = 0;
+    }
+    TRandomGenerator& g = run.Store.InternalGenerators[2];
+    if (b > 0)
+        NextRandom(g);
+    const std::int32_t t = RoundToInt(a + (g.Value - 500) * 0.002 * b);
+    if (t < 0)
+        return BlockError(run, 23);
+    const std::int64_t due = static_cast<std::int64_t>(run.RelativeClock) + t;
+    if (due > INT32_MAX)
+        return BlockError(run, seTimeOverflow);
+    if (TBlock* from = run.Store.Block(x.CurrentBlock))
+        --from->CurrentCount;
+    ++block.CurrentCount;
+    ++block.TotalCount;
+    x.Moved = false;
+    x.Time = static_cast<std::int32_t>(due);
+    Accept(x, k);
+    RemoveCurrent(run, &x);
+    InsertFuture(run, &x);
+    run.RestartScan = true;
+}
+
+// TERMINATE A: the transaction leaves the model, the count falls by A
+void BlockTerminate(TRunState& run, TBlock& block, std::int32_t)
+{
+    TTransaction* x = run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(v[1]));
+    RemoveCurrent(run, x);
+    DestroyTransaction(run, x);
+    run.ActiveTransaction = nullptr;
+}
+
+// TRANSFER S,A,B: a fraction S/1000 goes to B; BOTH tries A, then B
+void BlockTransfer(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t s = TruncToInt(v[1]);
+    const std::int32_t a = TruncToInt(v[2]);
+    const std::int32_t b = TruncToInt(v[3]);
+    EnterDecision(x, block);
+    if (s != 1000) {
+        TRandomGenerator& g = run.Store.InternalGenerators[3];
+        NextRandom(g);
+        x.NextBlock = g.Value >= s ? a : b;
+    } else if (CanEnter(run, a)) {
+        x.NextBlock = a;
+    } else if (CanEnter(run, b)) {
+        x.NextBlock = b;
+    } else {
+        x.Moved = false;
+    }
+    LeaveDecision(run, x, k);
+}
+
+bool Relation(TRunState& run, std::int32_t r, double a, double b)
+{
+    switch (r) {
+    case 1: return a > b;
+    case 2: return a >= b;
+    case 3: return a == b;
+    case 4: return a != b;
+    case 5: return a < b;
+    case 6: return a <= b;
+    default:
+        SimulationError(run, 24);
+        return false;
+    }
+}
+
+/// The exit of a decision block: on, to the alternate block, or wait.
+void DecideExit(TTransaction& x, bool holds, std::int32_t alternate, std::int32_t k)
+{
+    if (holds)
+        x.NextBlock = k + 1;
+    else if (alternate >= 1)
+        x.NextBlock = alternate;
+    else
+        x.Moved = false;
+}
+
+// TEST R A,B,C: on when A R B holds, else to C or wait
+void BlockTest(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t r = TruncToInt(v[1]);
+    const std::int32_t c = TruncToInt(v[4]);
+    EnterDecision(x, block);
+    DecideExit(x, Relation(run, r, v[2], v[3]), c, k);
+    LeaveDecision(run, x, k);
+}
+
+bool GateCondition(TRunState& run, std::int32_t m, std::int32_t n)
+{
+    TEntityStore& st = run.Store;
+    switch (m) {
+    case 1: case 2:
+        if (!EnsureEntity(run, st.LogicSwitches, n))
+            return false;
+        return st.LogicSwitches[n] == (m == 1 ? 0 : 1);
+    case 3: case 4: case 5: case 6: {
+        const TStorage* s = st.Storages.Holds(n) ? st.Storages[n].get() : nullptr;
+        if (!s) {
+            SimulationError(run, 33);
+            return false;
+        }
+        return m == 3 ? s->Contents == 0 : m == 4 ? s->Contents == s->Capacity
+             : m == 5 ? s->Contents > 0 : s->Contents < s->Capacity;
+    }
+    case 7: case 8: {
+        const TFacility* f = st.Facilities.Holds(n) ? st.Facilities[n].get() : nullptr;
+        const bool busy = f && f->Busy;
+        return m == 8 ? busy : !busy;
+    }
+    default:
+        SimulationError(run, 26);
+        return false;
+    }
+}
+
+// GATE M n,C: on when the condition holds, else to C or wait
+void BlockGate(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t m = TruncToInt(v[1]);
+    const std::int32_t n = TruncToInt(v[2]);
+    const std::int32_t c = TruncToInt(v[3]);
+    EnterDecision(x, block);
+    DecideExit(x, GateCondition(run, m, n), c, k);
+    LeaveDecision(run, x, k);
+}
+
+// LOGIC M n: reset, set or invert switch n
+void BlockLogic(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t m = TruncToInt(v[1]);
+    const std::int32_t n = TruncToInt(v[2]);
+    auto& switches = run.Store.LogicSwitches;
+    if (!EnsureEntity(run, switches, n)) {
+        x.Moved = false;
+        return;
+    }
+    switch (m) {
+    case 1: switches[n] = 0; break;
+    case 2: switches[n] = 1; break;
+    case 3: switches[n] = static_cast<std::uint8_t>(1 - switches[n]); break;
+    default: SimulationError(run, 25); break;
+    }
+    Accept(x, k);
+}
+
+// ASSIGN A,B: parameter A replaced by B, or B added (A+) or subtracted (A-)
+void BlockAssign(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    if (n < 1 || n > 25)
+        return BlockError(run, 35);
+    if (!x.Params)
+        x.Params = std::make_unique<TParams>();
+    std::int32_t& p = (*x.Params)[static_cast<size_t>(n)];
+    p = Combine(p, v[2], v[3]);
+    Accept(x, k);
+}
+
+// SAVEVALUE A,B: savevalue A replaced by B, or B added or subtracted
+void BlockSavevalue(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const TBlockOperand& a = block.Operands[1];
+    std::int32_t n;
+    if (a.OperandKind == boSna) {
+        if (a.Sna.SnaCode != snaX)
+            return BlockError(run, 5);
+        n = a.Sna.ArgValue;   // the number as written, not the savevalue's value
+    } else {
+        n = TruncToInt(v[1]);
+    }
+    auto& savevalues = run.Store.Savevalues;
+    if (!EnsureEntity(run, savevalues, n)) {
+        x.Moved = false;
+        return;
+    }
+    savevalues[n] = Combine(savevalues[n], v[2], v[3]);
+    Accept(x, k);
+}
+
+// MARK: M1 measures from here
+void BlockMark(TRunState& run, TBlock&, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    x.MarkTime = run.AbsoluteClock;
+    Accept(x, k);
+}
+
+}  // namespace
+
+bool CanEnter(TRunState& run, std::int32_t j)
+{
+    TBlock* block = run.Store.Block(j);
+    if (!block) {
+        SimulationError(run, 3);
+        return false;
+    }
+    const std::int32_t n = TruncToInt(EvaluateOperand(run, block->Operands[1]));
+    TEntityStore& st = run.Store;
+    switch (block->BlockType) {
+    case stEnter: {
+        if (!EnsureEntity(run, st.Storages, n))
+            return false;
+        const TStorage* s = st.Storages[n].get();
+        if (!s) {
+            SimulationError(run, 33);
+            return false;
+        }
+        return s->Contents < s->Capacity;
+    }
+    case stSeize: {
+        if (n > st.Facilities.Capacity || n < 0) {
+            SimulationError(run, n < 0 ? seEntityOutsideTable : 38);
+            return false;
+        }
+        const TFacility* f = st.Facilities[n].get();
+        return !f || !f->Busy || CanPreempt(*f, *run.ActiveTransaction);
+    }
+    default:
+        return true;
+    }
+}
+
+bool CanPreempt(const TFacility& f, const TTransaction& x)
+{
+    const TTransaction* h = f.Holder;   // none: its holder is gone, and nobody can displace it
+    return h && h->Priority < x.Priority && h->Chain == chFuture;
+}
+
+void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k)
+{
+    switch (block.BlockType) {
+    case stAdvance: return BlockAdvance(run, block, k);
+    case stAssign: return BlockAssign(run, block, k);
+    case stDepart: return BlockDepart(run, block, k);
+    case stEnter: return BlockEnter(run, block, k);
+    case stGate: return BlockGate(run, block, k);
+    case stGenerate: return BlockError(run, 21);
+    case stLeave: return BlockLeave(run, block, k);
+    case stLink: return BlockLink(run, block, k);
+    case stLogic: return BlockLogic(run, block, k);
+    case stMark: return BlockMark(run, block, k);
+    case stQueue: return BlockQueue(run, block, k);
+    case stRelease: return BlockRelease(run, block, k);
+    case stSavevalue: return BlockSavevalue(run, block, k);
+    case stSeize: return BlockSeize(run, block, k);
+    case stTabulate: return BlockTabulate(run, block, k);
+    case stTerminate: return BlockTerminate(run, block, k);
+    case stTest: return BlockTest(run, block, k);
+    case stTransfer: return BlockTransfer(run, block, k);
+    case stUnlink: return BlockUnlink(run, block, k);
+    default: return BlockError(run, 22);
+    }
+}

@@ -1,0 +1,336 @@
+// USimulatorChains: the event chains, arrivals, the clock, the scan and the block dispatcher.
+#include "USimulatorEngine.h"
+
+// {====== chain operations
+
+bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
+{
+    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
+}
+
+bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
+{
+    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
+}
+
+namespace {
+
+/// Links x in behind y, or at the front when y is none.
+void LinkAfter(TTransaction*& first, TTransaction*& last, TTransaction* y, TTransaction* x)
+{
+    x->Prev = y;
+    x->Next = y ? y->Next : first;
+    if (x->Next)
+        x->Next->Prev = x;
+    else
+        last = x;
+    if (y)
+        y->Next = x;
+    else
+        first = x;
+}
+
+void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
+{
+    if (x->Prev)
+        x->Prev->Next = x->Next;
+    else
+        first = x->Next;
+    if (x->Next)
+        x->Next->Prev = x->Prev;
+    else
+        last = x->Prev;
+    x->Next = x->Prev = nullptr;
+}
+
+/// Walks from the end while x must go before the one looked at; equal keys stay first in, first out.
+template <typename GoesBefore>
+void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
+{
+    TTransaction* y = chain.Last;
+    while (y && goesBefore(*x, *y))
+        y = y->Prev;
+    LinkAfter(chain.First, chain.Last, y, x);
+}
+
+std::int32_t ParameterOf(const TTransaction& x, std::int32_t p)
+{
+    return x.Params ? (*x.Params)[static_cast<size_t>(p)] : 0;
+}
+
+}  // namespace
+
+void InsertCurrent(TRunState& run, TTransaction* x)
+{
+    InsertOrdered(run.CurrentChain, x, GoesBeforeInCurrent);
+    x->Chain = chCurrent;
+}
+
+void InsertFuture(TRunState& run, TTransaction* x)
+{
+    InsertOrdered(run.FutureChain, x, GoesBeforeInFuture);
+    x->Chain = chFuture;
+}
+
+void RemoveCurrent(TRunState& run, TTransaction* x)
+{
+    Unlink(run.CurrentChain.First, run.CurrentChain.Last, x);
+}
+
+void RemoveFuture(TRunState& run, TTransaction* x)
+{
+    Unlink(run.FutureChain.First, run.FutureChain.Last, x);
+}
+
+TTransaction* PopFuture(TRunState& run)
+{
+    TTransaction* x = run.FutureChain.First;
+    if (x)
+        RemoveFuture(run, x);
+    return x;
+}
+
+void JoinUserChain(TUserChain& chain, TTransaction* x, std::int32_t order)
+{
+    TTransaction* y = nullptr;   // the member x goes behind; none: the front
+    if (order == 51) {
+        y = chain.Tail;
+    } else if (order >= 1 && order <= 25) {
+        const std::int32_t key = ParameterOf(*x, order);
+        y = chain.Tail;
+        while (y && ParameterOf(*y, order) >= key)
+            y = y->Prev;
+    }
+    LinkAfter(chain.Head, chain.Tail, y, x);
+    x->Chain = chUser;
+}
+
+TTransaction* TakeFirstOfUserChain(TUserChain& chain)
+{
+    TTransaction* y = chain.Head;
+    if (y)
+        Unlink(chain.Head, chain.Tail, y);
+    return y;
+}
+
+void PushPreempted(TFacility& facility, TTransaction* x)
+{
+    x->Prev = nullptr;
+    x->Next = facility.PreemptedStack;
+    facility.PreemptedStack = x;
+    x->Chain = chPreempted;
+}
+
+TTransaction* PopPreempted(TFacility& facility)
+{
+    TTransaction* x = facility.PreemptedStack;
+    if (x) {
+        facility.PreemptedStack = x->Next;
+        x->Next = nullptr;
+    }
+    return x;
+}
+
+void DestroyTransaction(TRunState& run, TTransaction* x)
+{
+    if (x->Holding > 0)
+        for (auto& f : run.Store.Facilities.Slots)
+            if (f && f->Holder == x)
+                f->Holder = nullptr;
+    if (run.ActiveTransaction == x)
+        run.ActiveTransaction = nullptr;
+    run.Pool.Free(x);
+}
+
+void DiscardTransactions(TRunState& run, TTransaction* first)
+{
+    while (first) {
+        TTransaction* next = first->Next;
+        run.Pool.Free(first);
+        first = next;
+    }
+}
+
+// }======
+
+// {====== arrivals, clock and scan
+
+namespace {
+
+bool IsGenerate(const TBlock* b)
+{
+    return b && b->BlockType == stGenerate;
+}
+
+/// Counts one block entry or arrival at the present clock time; false once the run is taken to be
+/// caught in a loop that never lets the clock move.
+bool CountMove(TRunState& run)
+{
+    if (++run.MovesAtThisTime <= run.RunawayLimit)
+        return true;
+    SimulationError(run, seClockStuck);
+    return false;
+}
+
+/// The generator limit: exactly D transactions per batch, also when several fall at one time.
+bool BelowLimit(const TBlock& b, double limit, bool first)
+{
+    const std::int64_t d = TruncToInt(limit);
+    const bool allowed = d - 1 > b.TotalCount || (d == 1 && b.TotalCount == 0 && first);
+    return allowed && static_cast<std::int64_t>(b.TotalCount) + b.Pending < d;
+}
+
+}  // namespace
+
+void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTime, bool first)
+{
+    TBlock& b = *run.Store.Block(blockNo);
+    double v[kBlockOperands + 1];
+    for (int i = 1; i <= kBlockOperands; ++i)
+        v[i] = EvaluateOperand(run, b.Operands[static_cast<size_t>(i)]);
+    double mean = v[1], spread = v[2];
+    const double offset = v[3], limit = v[4], priority = v[5];
+    if (!BelowLimit(b, limit, first))
+        return;
+    std::int64_t interval;
+    if (offset > 0 && first) {
+        interval = TruncToInt(offset);
+    } else {
+        const TBlockOperand& b2 = b.Operands[2];
+        if (b2.OperandKind == boSna && b2.Sna.SnaCode == snaFN) {
+            mean *= spread;
+            spread = 0;
+        }
+        TRandomGenerator& g = run.Store.InternalGenerators[1];
+        if (spread > 0)
+            NextRandom(g);
+        interval = TruncToInt(mean + (g.Value - 500) * 0.002 * spread);
+    }
+    if (interval < 0)
+        return SimulationError(run, 19);
+    std::int64_t time = interval + baseTime;
+    if (time == 0)
+        time = 1;   // no arrival at relative time 0
+    const std::int64_t mark = time + run.AbsoluteClock - run.RelativeClock;
+    if (time > INT32_MAX || mark > INT32_MAX)
+        return SimulationError(run, seTimeOverflow);
+    TTransaction* x = run.Pool.New();
+    x->CurrentBlock = blockNo;
+    x->NextBlock = blockNo + 1;
+    x->Priority = TruncToInt(priority);
+    x->Moved = true;
+    x->Time = static_cast<std::int32_t>(time);
+    x->MarkTime = static_cast<std::int32_t>(mark);
+    ++b.Pending;
+    InsertFuture(run, x);
+}
+
+void StartGenerators(TRunState& run)
+{
+    // A batch that follows another without RESET or CLEAR goes on from the present clock: the
+    // arrivals still pending stand, and only GENERATE blocks new to the model are primed, timed
+    // from now, so the clocks never go backwards.
+    auto& blocks = run.Store.Blocks;
+    for (std::int32_t n = 1; n <= blocks.Capacity && blocks[n] && !run.Stopped; ++n) {
+        TBlock& b = *blocks[n];
+        if (b.BlockType == stGenerate && !b.Primed) {
+            b.Primed = true;
+            CreateTransaction(run, n, run.RelativeClock, true);
+        }
+    }
+}
+
+void UpdateClock(TRunState& run)
+{
+    if (run.Stopped)
+        return;
+    if (run.FutureChain.Empty())
+        return SimulationError(run, 20);
+    const std::int32_t due = run.FutureChain.First->Time;
+    const std::int64_t absolute = static_cast<std::int64_t>(run.AbsoluteClock) + (due - run.RelativeClock);
+    if (absolute > INT32_MAX)
+        return SimulationError(run, seTimeOverflow);
+    if (due != run.RelativeClock)
+        run.MovesAtThisTime = 0;
+    run.AbsoluteClock = static_cast<std::int32_t>(absolute);
+    run.RelativeClock = due;
+    while (!run.FutureChain.Empty() && run.FutureChain.First->Time == run.RelativeClock) {
+        TTransaction* x = PopFuture(run);
+        if (IsGenerate(run.Store.Block(x->CurrentBlock)) && CountMove(run))
+            CreateTransaction(run, x->CurrentBlock, x->Time, false);
+        InsertCurrent(run, x);
+        if (run.Stopped)
+            break;
+    }
+}
+
+void ScanCurrentChain(TRunState& run)
+{
+    run.RestartScan = false;
+    TTransaction* x = run.CurrentChain.First;
+    while (x) {
+        TTransaction* after = x->Next;
+        run.ActiveTransaction = x;
+        MoveTransaction(run);
+        TTransaction* active = run.ActiveTransaction;
+        if (run.Stopped) {
+            // winding down: each further transaction gets its one move, no restart
+            run.RestartScan = false;
+            x = active && active->Chain == chCurrent ? active->Next : after;
+        } else if (active && !run.RestartScan) {
+            x = active->Next;
+        } else {
+            run.RestartScan = false;
+            x = run.CurrentChain.First;
+        }
+    }
+    run.ActiveTransaction = nullptr;
+}
+
+// }======
+
+// {====== the dispatcher
+
+bool IsDecisionBlock(int blockType)
+{
+    return blockType == stGate || blockType == stTest || blockType == stTransfer;
+}
+
+void MoveTransaction(TRunState& run)
+{
+    TTransaction* x = run.ActiveTransaction;
+    for (;;) {
+        const std::int32_t cur = x->CurrentBlock;
+        const std::int32_t nxt = x->NextBlock;
+        if (!CountMove(run))
+            break;
+        TBlock* next = run.Store.Block(nxt);
+        if (!next) {
+            BlockError(run, 3);
+            break;
+        }
+        TBlock* from = run.Store.Block(cur);
+        if (IsGenerate(from) && x->Moved) {
+            // the transaction enters the model through its GENERATE block
+            ++from->TotalCount;
+            ++from->CurrentCount;
+            --from->Pending;
+        }
+        x->Moved = true;
+        RunBlockRoutine(run, *next, nxt);
+        if (!run.ActiveTransaction) {
+            --from->CurrentCount;
+            ++next->TotalCount;
+            break;
+        }
+        if (x->Moved && !IsDecisionBlock(next->BlockType)) {
+            --from->CurrentCount;
+            ++next->CurrentCount;
+            ++next->TotalCount;
+        }
+        if (run.RestartScan || !x->Moved || run.Stopped)
+            break;
+    }
+}
+
+// }======

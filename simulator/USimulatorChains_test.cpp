@@ -1,0 +1,197 @@
+// Tests of the chain orders, arrivals, the clock, the scan and the dispatcher's counts.
+#include "USimulatorTestSupport.h"
+
+namespace {
+
+TTransaction Tx(std::int32_t time, std::int32_t priority)
+{
+    TTransaction x;
+    x.Time = time;
+    x.Priority = priority;
+    return x;
+}
+
+/// The ids (Params[1]) of a chain's transactions from first to last.
+std::vector<int> Order(const TTransaction* first)
+{
+    std::vector<int> ids;
+    for (const TTransaction* x = first; x; x = x->Next)
+        ids.push_back((*x->Params)[1]);
+    return ids;
+}
+
+TTransaction* Tagged(TRunState& run, int id, std::int32_t time, std::int32_t priority)
+{
+    TTransaction* x = run.Pool.New();
+    x->Time = time;
+    x->Priority = priority;
+    x->Params = std::make_unique<TParams>();
+    (*x->Params)[1] = id;
+    return x;
+}
+
+/// The relative clock after each of `steps` clock updates and scans.
+std::vector<std::int32_t> Clocks(TRunState& run, int steps)
+{
+    std::vector<std::int32_t> clocks;
+    for (int i = 0; i < steps; ++i)
+        clocks.push_back(Step(run));
+    return clocks;
+}
+
+}  // namespace
+
+TEST(ChainOrder, GoesBeforePredicatesWithTies)
+{
+    struct Case { TTransaction x, y; bool future, current; };
+    const Case cases[] = {
+        {Tx(5, 0), Tx(6, 0), true, true},      // earlier time
+        {Tx(6, 0), Tx(5, 0), false, false},
+        {Tx(5, 2), Tx(5, 1), true, true},      // same time, higher priority
+        {Tx(5, 1), Tx(5, 2), false, false},
+        {Tx(5, 1), Tx(5, 1), false, false},    // a tie keeps the order of insertion
+        {Tx(9, 3), Tx(1, 1), false, true},     // the current chain looks at priority first
+        {Tx(1, 1), Tx(9, 3), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x.Time << "/" << c.x.Priority << " vs " << c.y.Time << "/" << c.y.Priority);
+        EXPECT_EQ(GoesBeforeInFuture(c.x, c.y), c.future);
+        EXPECT_EQ(GoesBeforeInCurrent(c.x, c.y), c.current);
+    }
+}
+
+TEST(ChainOrder, InsertionFromTheEndKeepsFirstInFirstOut)
+{
+    TRecordingHost host;
+    TRunState& run = FreshRun(host);
+    const int times[] = {5, 3, 5, 1, 3, 5};
+    const int priorities[] = {0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        InsertFuture(run, Tagged(run, i + 1, times[i], priorities[i]));
+    EXPECT_EQ(Order(run.FutureChain.First), (std::vector<int>{4, 2, 5, 3, 1, 6}));
+    for (int i = 0; i < 6; ++i)
+        InsertCurrent(run, PopFuture(run));
+    // by priority, then by time, ties in the order they came
+    EXPECT_EQ(Order(run.CurrentChain.First), (std::vector<int>{3, 4, 2, 5, 1, 6}));
+    EXPECT_CHAINS_SOUND(run);
+    RemoveCurrent(run, run.CurrentChain.Last);
+    RemoveCurrent(run, run.CurrentChain.First->Next);
+    EXPECT_EQ(Order(run.CurrentChain.First), (std::vector<int>{3, 2, 5, 1}));
+    EXPECT_EQ((*run.CurrentChain.Last->Params)[1], 1);
+}
+
+TEST(Arrivals, GenerateWithSpreadDrawsFromTheFirstInternalGenerator)
+{
+    TRecordingHost host;
+    TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 10,4", " TERMINATE", " START 1", " END"}), host);
+    // intervals 6, 12, 12, 8, 9, 8, 6, 10: uniform over 6 to 13
+    EXPECT_EQ(Clocks(run, 8), (std::vector<std::int32_t>{6, 18, 30, 38, 47, 55, 61, 71}));
+    EXPECT_EQ(run.AbsoluteClock, 71);
+    EXPECT_CHAINS_SOUND(run);
+}
+
+TEST(Arrivals, OffsetsAndTheFirstArrivalTime)
+{
+    struct Case { const char* generate; std::vector<std::int32_t> clocks; };
+    const Case cases[] = {
+        {" GENERATE 10,,3", {3, 13, 23}},
+        {" GENERATE 10", {10, 20, 30}},
+        {" GENERATE 5,5", {1, 8, 16}},   // the first interval draws 0: the arrival comes at 1
+        {" GENERATE 7,,1", {1, 8, 15}},
+    };
+    for (const Case& c : cases) {
+        TRecordingHost host;
+        TRunState& run = Prepare(Model({" SIMULATE", c.generate, " TERMINATE", " START 1", " END"}), host);
+        EXPECT_EQ(Clocks(run, 3), c.clocks) << c.generate;
+    }
+}
+
+TEST(Arrivals, LimitMakesExactlyDTransactionsAlsoAtOneTime)
+{
+    struct Case { const char* generate; int made; };
+    const Case cases[] = {
+        {" GENERATE 5,,,1", 1}, {" GENERATE 5,,,3", 3}, {" GENERATE 0,0,1,3", 3}, {" GENERATE 0,,,2", 2},
+    };
+    for (const Case& c : cases) {
+        TRecordingHost host;
+        TRunState& run = Simulate(Model({" SIMULATE", c.generate, " TERMINATE", " START 100", " END"}), host);
+        EXPECT_EQ(run.ErrorNumber, 20) << c.generate;   // the arrivals run out before the count
+        EXPECT_EQ(run.Store.Block(2)->TotalCount, c.made) << c.generate;
+        EXPECT_EQ(run.Store.Block(1)->TotalCount, c.made) << c.generate;
+    }
+}
+
+TEST(Arrivals, PriorityAndBlockOrderDecideWhoMovesFirst)
+{
+    TRecordingHost host;
+    // two generators due at 5: the lower-numbered block's transaction reaches SAVEVALUE first
+    TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 5,,,1", " SAVEVALUE 1+,1", " SAVEVALUE 2,X1",
+                                    " TERMINATE", " GENERATE 5,,,1", " SAVEVALUE 1+,1", " SAVEVALUE 3,X1",
+                                    " TERMINATE", " START 2", " END"}), host);
+    Step(run);
+    EXPECT_EQ(run.Store.Savevalues[2], 1);
+    EXPECT_EQ(run.Store.Savevalues[3], 2);
+
+    // the storage frees at 11: the priority-5 transaction, last to come, enters first
+    TRunState& p = Simulate(Model({" SIMULATE", "1 STORAGE 1", " GENERATE 1,,,3,1", "WAIT ENTER 1",
+                                   " SAVEVALUE 10+,1", " ASSIGN 1,X10", " SAVEVALUE *1,P2", " ADVANCE 10",
+                                   " LEAVE 1",
+                                   " TERMINATE 1", " GENERATE 4,,,1,5", " ASSIGN 2,5", " TRANSFER ,WAIT", " START 4", " END"}),
+                            host);
+    ASSERT_EQ(p.ErrorNumber, 0);
+    // P2 of each transaction (5 for the priority-5 one), by its order of entry
+    EXPECT_EQ((std::vector<std::int32_t>{p.Store.Savevalues[1], p.Store.Savevalues[2], p.Store.Savevalues[3],
+                                         p.Store.Savevalues[4]}),
+              (std::vector<std::int32_t>{0, 5, 0, 0}));
+    EXPECT_EQ(p.RelativeClock, 41);
+}
+
+TEST(Arrivals, GenerateOperandsNeedNoTransaction)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", " GENERATE P1", " TERMINATE 1", " START 1", " END"}), host);
+    EXPECT_EQ(run.ErrorNumber, 32);
+}
+
+TEST(Scan, AdvanceZeroMovesAtTheNextUpdateOfTheSameTime)
+{
+    TRecordingHost host;
+    TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 4,,,1", " ADVANCE 0", " SAVEVALUE 1,C1",
+                                    " TERMINATE 1", " START 1", " END"}), host);
+    EXPECT_EQ(Step(run), 4);
+    EXPECT_EQ(run.Store.Block(2)->CurrentCount, 1);
+    EXPECT_EQ(run.FutureChain.First->Time, 4);
+    EXPECT_EQ(Step(run), 4);
+    EXPECT_EQ(run.Store.Savevalues[1], 4);
+    EXPECT_EQ(run.TerminationCount, 0);
+}
+
+TEST(Scan, BlockCountsShowTransactionsWaitingToLeaveTheirGenerateBlock)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", " GENERATE 2", " SEIZE 1", " ADVANCE 5", " RELEASE 1",
+                                     " TERMINATE 1", " START 4", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    // seizes at 2, 7, 12, 17; the fourth leaves at 22, when the fifth seizes and arrivals 6 to 11 wait
+    EXPECT_EQ(run.RelativeClock, 22);
+    struct Count { int block, current, total; };
+    for (const Count& c : {Count{1, 6, 11}, Count{2, 0, 5}, Count{3, 1, 5}, Count{4, 0, 4}, Count{5, 0, 4}}) {
+        EXPECT_EQ(run.Store.Block(c.block)->CurrentCount, c.current) << c.block;
+        EXPECT_EQ(run.Store.Block(c.block)->TotalCount, c.total) << c.block;
+    }
+    EXPECT_CHAINS_SOUND(run);
+}
+
+TEST(Scan, MarkTimeMeasuresOnTheAbsoluteClockAcrossReset)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", " GENERATE 3,,,2", " ADVANCE 10", " SAVEVALUE 1,M1",
+                                     " SAVEVALUE 2,C1", " TERMINATE 1", " START 1", " RESET", " START 1",
+                                     " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    // the second transaction arrived at 6, was in ADVANCE at the RESET (clock 13) and left at 16
+    EXPECT_EQ(run.Store.Savevalues[1], 10);
+    EXPECT_EQ(run.Store.Savevalues[2], 3);
+    EXPECT_EQ(run.RelativeClock, 3);
+    EXPECT_EQ(run.AbsoluteClock, 16);
+}

@@ -1,0 +1,72 @@
+// USimulatorEngine: the operations inside a run: number rules, evaluation, chains, blocks.
+#pragma once
+
+#include "USimulator.h"
+
+#include <cstdint>
+
+// ---- number rules
+
+/// The real truncated toward zero; values beyond the 32-bit range give its nearest end, NaN 0.
+std::int32_t TruncToInt(double v);
+/// The real rounded to the nearest integer, halves to even, limited to the 32-bit range.
+std::int32_t RoundToInt(double v);
+/// The same in 64 bits.
+std::int64_t RoundToInt64(double v);
+/// A 64-bit result limited to the 32-bit range.
+std::int32_t ClampToInt(std::int64_t v);
+
+// ---- evaluation
+
+double EvaluateOperand(TRunState& run, const TBlockOperand& operand);
+/// Computes the SNA into sna.Result; on an error Result keeps its value.
+void EvaluateSna(TRunState& run, TSnaRef& sna);
+/// Mode 0: n itself; mode 1: parameter n of the active transaction.
+std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n);
+void EvaluateFunction(TRunState& run, TFunctionEntity& function);
+void EvaluateVariable(TRunState& run, TVariableEntity& variable);
+double Power(TRunState& run, double base, double exponent);
+void NextRandom(TRandomGenerator& generator);
+
+// ---- chains: the only code that touches Next and Prev
+
+/// The future events chain's order: earlier time first, then higher priority.
+bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y);
+/// The current events chain's order: higher priority first, then earlier time.
+bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y);
+
+void InsertCurrent(TRunState& run, TTransaction* x);
+void InsertFuture(TRunState& run, TTransaction* x);
+void RemoveCurrent(TRunState& run, TTransaction* x);
+void RemoveFuture(TRunState& run, TTransaction* x);
+TTransaction* PopFuture(TRunState& run);
+
+/// Joins a user chain: order 1..25 by that parameter, ascending, ahead of equal values; 51 at the
+/// end; 52 at the front.
+void JoinUserChain(TUserChain& chain, TTransaction* x, std::int32_t order);
+/// Takes the first member off a user chain.
+TTransaction* TakeFirstOfUserChain(TUserChain& chain);
+void PushPreempted(TFacility& facility, TTransaction* x);
+TTransaction* PopPreempted(TFacility& facility);
+
+/// Destroys a transaction that lies on no chain; a facility it holds is left held by nobody.
+void DestroyTransaction(TRunState& run, TTransaction* x);
+/// Destroys every transaction of a chain linked through Next.
+void DiscardTransactions(TRunState& run, TTransaction* first);
+
+// ---- the engine
+
+/// Schedules the next transaction of GENERATE block b; `first` for the arrival that a batch primes.
+void CreateTransaction(TRunState& run, std::int32_t b, std::int32_t baseTime, bool first);
+void MoveTransaction(TRunState& run);
+
+// ---- blocks
+
+/// Whether the active transaction could enter block j now.
+bool CanEnter(TRunState& run, std::int32_t j);
+/// Runs the routine of the block that the active transaction tries to enter.
+void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k);
+/// Raises a block routine's own error: the transaction stays where it is.
+void BlockError(TRunState& run, int number);
+/// Block types whose routines keep their own block counts.
+bool IsDecisionBlock(int blockType);

@@ -1,0 +1,306 @@
+// USimulatorResources: facilities, storages, queues, user chains and frequency tables.
+#include "USimulatorBlocks.h"
+
+namespace {
+
+/// The time since the last change; the averages divide by the relative clock only when it is
+/// positive and by entry counts and capacities only when they are not 0.
+double Elapsed(const TRunState& run, std::int32_t lastChange)
+{
+    return static_cast<double>(run.RelativeClock) - lastChange;
+}
+
+void UpdateBusyTime(const TRunState& run, TFacility& f)
+{
+    f.BusyTime += Elapsed(run, f.LastChange) * f.Busy;
+    if (run.RelativeClock != 0)
+        f.Utilisation = f.BusyTime / run.RelativeClock;
+    if (f.Entries > 0)
+        f.AverageTime = f.BusyTime / f.Entries;
+    f.LastChange = run.RelativeClock;
+}
+
+/// Area, average contents and average time of a storage, queue or user chain.
+template <typename Entity>
+void UpdateArea(const TRunState& run, Entity& e)
+{
+    e.Area += Elapsed(run, e.LastChange) * e.Contents;
+    if (run.RelativeClock != 0)
+        e.AverageContents = e.Area / run.RelativeClock;
+    if (e.Entries > 0)
+        e.AverageTime = e.Area / e.Entries;
+    e.LastChange = run.RelativeClock;
+}
+
+void UpdateStorageArea(const TRunState& run, TStorage& s)
+{
+    UpdateArea(run, s);
+    if (s.Capacity != 0)
+        s.Utilisation = s.AverageContents / s.Capacity;
+}
+
+void CountEntry(std::int32_t& contents, std::int32_t& entries, std::int32_t& maxContents)
+{
+    ++entries;
+    ++contents;
+    if (contents > maxContents)
+        maxContents = contents;
+}
+
+void SetHolder(TFacility& f, TTransaction* y)
+{
+    if (f.Holder)
+        --f.Holder->Holding;
+    f.Holder = y;
+    if (y)
+        ++y->Holding;
+}
+
+/// Checks a number for a table that its blocks never enlarge: beyond the end is the block's own
+/// error, below 0 the out-of-table error.
+bool InFixedTable(TRunState& run, std::int32_t n, std::int32_t capacity, int beyondError)
+{
+    if (n >= 0 && n <= capacity)
+        return true;
+    BlockError(run, n < 0 ? seEntityOutsideTable : beyondError);
+    return false;
+}
+
+/// The storage numbered n, or none after raising the error.
+TStorage* DefinedStorage(TRunState& run, std::int32_t n)
+{
+    if (!EnsureEntity(run, run.Store.Storages, n)) {
+        run.ActiveTransaction->Moved = false;
+        return nullptr;
+    }
+    TStorage* s = run.Store.Storages[n].get();
+    if (!s)
+        BlockError(run, 33);
+    return s;
+}
+
+template <typename Record>
+Record& RecordOrNew(TRecordTable<Record>& table, std::int32_t n)
+{
+    if (!table[n])
+        table[n] = std::make_unique<Record>();
+    return *table[n];
+}
+
+}  // namespace
+
+// SEIZE A: takes facility A, displacing a holder of lower priority that waits in an ADVANCE
+void BlockSeize(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    if (!CanEnter(run, k)) {
+        x.Moved = false;
+        return;
+    }
+    const std::int32_t n = TruncToInt(EvaluateOperand(run, block.Operands[1]));
+    if (!InFixedTable(run, n, run.Store.Facilities.Capacity, 38))
+        return;
+    TFacility& f = RecordOrNew(run.Store.Facilities, n);
+    if (f.Busy) {
+        // a drawn operand may have tested another facility than the one it now names
+        if (!CanPreempt(f, x)) {
+            x.Moved = false;
+            return;
+        }
+        TTransaction* h = f.Holder;
+        RemoveFuture(run, h);
+        h->Time -= run.RelativeClock;   // the time it still had to wait
+        PushPreempted(f, h);
+        ++f.Preempted;
+    }
+    SetHolder(f, &x);
+    UpdateBusyTime(run, f);
+    f.Busy = 1;
+    ++f.Seizers;
+    ++f.Entries;
+    Accept(x, k);
+}
+
+// RELEASE A: frees facility A, or gives it back to the transaction it was taken from
+void BlockRelease(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    auto& facilities = run.Store.Facilities;
+    if (!InFixedTable(run, n, facilities.Capacity, 38)) {
+        run.RestartScan = true;
+        return;
+    }
+    if (!facilities[n]) {
+        BlockError(run, 39);
+        run.RestartScan = true;
+        return;
+    }
+    TFacility& f = *facilities[n];
+    bool resumed = false;
+    if (TTransaction* h = PopPreempted(f)) {
+        // a preempted user resumes with the time it had left
+        h->Time += run.RelativeClock;
+        InsertFuture(run, h);
+        --f.Preempted;
+        SetHolder(f, h);
+        resumed = true;
+    }
+    --f.Seizers;
+    UpdateBusyTime(run, f);
+    Accept(x, k);
+    f.Busy = resumed ? 1 : 0;
+    run.RestartScan = true;
+}
+
+// ENTER A: takes one unit of storage A
+void BlockEnter(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    TStorage* s = DefinedStorage(run, TruncToInt(v[1]));
+    if (!s)
+        return;
+    if (s->Contents >= s->Capacity) {
+        x.Moved = false;
+        return;
+    }
+    UpdateStorageArea(run, *s);
+    CountEntry(s->Contents, s->Entries, s->MaxContents);
+    Accept(x, k);
+}
+
+// LEAVE A: gives back one unit of storage A
+void BlockLeave(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    TStorage* s = DefinedStorage(run, TruncToInt(v[1]));
+    if (!s)
+        return;
+    UpdateStorageArea(run, *s);
+    --s->Contents;
+    Accept(x, k);
+    run.RestartScan = true;
+}
+
+// QUEUE A: joins queue A
+void BlockQueue(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    if (!InFixedTable(run, n, run.Store.Queues.Capacity, 36))
+        return;
+    TQueueEntity& q = RecordOrNew(run.Store.Queues, n);
+    x.QueueEntryTime = run.RelativeClock;
+    UpdateArea(run, q);
+    CountEntry(q.Contents, q.Entries, q.MaxContents);
+    Accept(x, k);
+}
+
+// DEPART A: leaves queue A
+void BlockDepart(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    if (!InFixedTable(run, n, run.Store.Queues.Capacity, 36))
+        return;
+    TQueueEntity* q = run.Store.Queues[n].get();
+    if (!q)
+        return BlockError(run, 37);
+    if (x.QueueEntryTime == run.RelativeClock)
+        ++q->ZeroEntries;
+    x.QueueEntryTime = 0;
+    UpdateArea(run, *q);
+    --q->Contents;
+    Accept(x, k);
+}
+
+// LINK A,B: waits on user chain A, in FIFO or LIFO order or ordered by parameter B
+void BlockLink(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    const std::int32_t order = TruncToInt(v[2]);
+    if (!InFixedTable(run, n, run.Store.UserChains.Capacity, 40))
+        return;
+    // a bad order is refused before x leaves the current chain, so that it is not lost
+    if (!((order >= 1 && order <= 25) || order == 51 || order == 52))
+        return BlockError(run, 4);
+    TUserChain& c = RecordOrNew(run.Store.UserChains, n);
+    RemoveCurrent(run, &x);
+    x.CurrentBlock = k;
+    run.RestartScan = true;
+    JoinUserChain(c, &x, order);
+    UpdateArea(run, c);
+    CountEntry(c.Contents, c.Entries, c.MaxContents);
+}
+
+// UNLINK A,B,C,D: up to C members of user chain A go to block B, the transaction itself to D
+void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    const std::int32_t b = TruncToInt(v[2]);
+    const std::int32_t m = TruncToInt(v[3]);
+    const std::int32_t d = TruncToInt(v[4]);
+    if (!InFixedTable(run, n, run.Store.UserChains.Capacity, 40))
+        return;
+    TUserChain* c = run.Store.UserChains[n].get();
+    if (!c)
+        return BlockError(run, 41);
+    std::int32_t taken = 0;
+    while (taken < m) {
+        TTransaction* y = TakeFirstOfUserChain(*c);
+        if (!y)
+            break;
+        y->NextBlock = b;
+        y->Time = run.RelativeClock;
+        InsertCurrent(run, y);
+        ++taken;
+    }
+    UpdateArea(run, *c);
+    c->Contents -= taken;
+    x.CurrentBlock = k;
+    x.NextBlock = d;
+    run.RestartScan = true;
+}
+
+// TABULATE A: counts the argument of table A into its class
+void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k)
+{
+    TTransaction& x = *run.ActiveTransaction;
+    const TOperandValues v = EvaluateBlockOperands(run, block);
+    const std::int32_t n = TruncToInt(v[1]);
+    if (!EnsureEntity(run, run.Store.Tables, n)) {
+        x.Moved = false;
+        return;
+    }
+    TTableEntity* t = run.Store.Tables[n].get();
+    if (!t)
+        return BlockError(run, 27);
+    TBlockOperand argument;
+    argument.OperandKind = boSna;
+    argument.Sna = t->Argument;
+    const double value = EvaluateOperand(run, argument);
+    ++t->Count;
+    t->Sum += value;
+    t->Mean = t->Sum / t->Count;
+    t->MeanSquare += (value * value - t->MeanSquare) / t->Count;
+    std::int32_t j = TruncToInt((value - t->Classes[1].UpperLimit) / t->Width + 1.999);
+    if (j > t->ClassCount)
+        j = t->ClassCount + 1;
+    if (j < 1)
+        j = 1;
+    if (j > kTableClasses)
+        j = kTableClasses;
+    ++t->Classes[static_cast<size_t>(j)].Frequency;
+    if (j == t->ClassCount + 1)
+        t->OverflowSum += value;
+    Accept(x, k);
+}

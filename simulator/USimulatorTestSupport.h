@@ -1,0 +1,141 @@
+// Helpers for the simulator's tests: a recording host, runs of model text, and a chain checker.
+#pragma once
+
+#include "UAsm.h"
+#include "UPrepareSimulation.h"
+#include "USimulatorEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+/// A host that records what the simulator shows.
+class TRecordingHost : public TSimulatorHost {
+public:
+    std::vector<std::string> Messages;
+    int Beeps = 0;
+
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    void Beep() override { ++Beeps; }
+    int HostWidth() const override { return 800; }
+    const std::string& LastMessage() const { return Messages.back(); }
+};
+
+/// Model lines joined with CR LF; a line that starts with a blank has no label.
+inline std::string Model(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+/// Assembles the text, which must be free of errors.
+inline const TAssembledModel& AssembleClean(const std::string& source)
+{
+    std::unique_ptr<TMSLst> listing;
+    const bool errors = AssembleSource(
+        source, [](int n) { return std::optional<std::string>("asm " + std::to_string(n)); }, listing);
+    EXPECT_FALSE(errors) << listing->Text();
+    return AssembledModel();
+}
+
+/// Assembles the text and runs it with the program's GPSS.ERR.
+inline TRunState& Simulate(const std::string& source, TRecordingHost& host)
+{
+    RunSimulation(host, AssembleClean(source), "GPSS.ERR");
+    return RunState();
+}
+
+/// Assembles the text, prepares its first batch and primes its GENERATE blocks, for tests that
+/// then step the clock themselves.
+inline TRunState& Prepare(const std::string& source, TRecordingHost& host)
+{
+    TRunState& run = RunState();
+    InitRun(run, host, AssembleClean(source), "GPSS.ERR");
+    PrepareBatch(run);
+    StartGenerators(run);
+    return run;
+}
+
+/// One clock update and one scan; returns the relative clock.
+inline std::int32_t Step(TRunState& run)
+{
+    UpdateClock(run);
+    ScanCurrentChain(run);
+    return run.RelativeClock;
+}
+
+/// The error number of a run of the text; 0 for a complete run.
+inline int RunError(const std::string& source)
+{
+    TRecordingHost host;
+    return Simulate(source, host).ErrorNumber;
+}
+
+/// A fresh run state over an empty model, for tests that drive the engine by hand.
+inline TRunState& FreshRun(TRecordingHost& host)
+{
+    static const TAssembledModel empty;
+    InitRun(RunState(), host, empty, "GPSS.ERR");
+    return RunState();
+}
+
+/// Every problem with the chains of the run: links that disagree, a chain out of order, a
+/// transaction on the wrong chain or on two, a live record that no chain holds, a dangling holder.
+inline std::vector<std::string> ChainProblems(const TRunState& run)
+{
+    std::vector<std::string> problems;
+    std::set<const TTransaction*> seen;
+    auto say = [&](const std::string& what) { problems.push_back(what); };
+    auto walk = [&](const char* name, const TTransaction* first, const TTransaction* last, int code,
+                    bool (*ordered)(const TTransaction&, const TTransaction&)) {
+        const TTransaction* prev = nullptr;
+        for (const TTransaction* x = first; x; prev = x, x = x->Next) {
+            if (!seen.insert(x).second)
+                say(std::string(name) + ": a transaction held twice");
+            if (x->Prev != prev)
+                say(std::string(name) + ": Prev disagrees with Next");
+            if (x->Chain != code)
+                say(std::string(name) + ": Chain is " + std::to_string(x->Chain));
+            if (prev && ordered && ordered(*x, *prev))
+                say(std::string(name) + ": out of order");
+        }
+        if (last != prev)
+            say(std::string(name) + ": last is not the end of the links");
+    };
+    walk("current", run.CurrentChain.First, run.CurrentChain.Last, chCurrent, GoesBeforeInCurrent);
+    walk("future", run.FutureChain.First, run.FutureChain.Last, chFuture, GoesBeforeInFuture);
+    for (const auto& c : run.Store.UserChains.Slots)
+        if (c) {
+            const size_t before = seen.size();
+            walk("user chain", c->Head, c->Tail, chUser, nullptr);
+            if (static_cast<int>(seen.size() - before) != c->Contents)
+                say("user chain: Contents differs from its members");
+        }
+    for (const auto& f : run.Store.Facilities.Slots)
+        if (f) {
+            int depth = 0;
+            for (const TTransaction* x = f->PreemptedStack; x; x = x->Next, ++depth) {
+                if (!seen.insert(x).second)
+                    say("preempted stack: a transaction held twice");
+                if (x->Chain != chPreempted)
+                    say("preempted stack: Chain is " + std::to_string(x->Chain));
+            }
+            if (depth != f->Preempted)
+                say("preempted stack: Preempted differs from its depth");
+        }
+    if (static_cast<std::int64_t>(seen.size()) != run.Pool.Live())
+        say("live transactions " + std::to_string(run.Pool.Live()) + ", on chains " + std::to_string(seen.size()));
+    for (const auto& f : run.Store.Facilities.Slots)
+        if (f && f->Holder && !seen.count(f->Holder))
+            say("a facility's holder is on no chain");
+    return problems;
+}
+
+#define EXPECT_CHAINS_SOUND(run) EXPECT_EQ(ChainProblems(run), std::vector<std::string>{})
