@@ -1,0 +1,144 @@
+// MenuKitDialogs: the Qt dialogs behind the menu kit's seam.
+#include "MenuKitDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+QString BoxTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+class TQtMenuKitDialogs final : public TMenuKitDialogs {
+public:
+    void ShowMessage(const QString& text) override
+    {
+        // a single carriage return is the original's line break
+        QString shown = ShownText(text);
+        shown.replace(QRegularExpression(QStringLiteral("\r\n?")), QStringLiteral("\n"));
+        QMessageBox::information(QApplication::activeWindow(), BoxTitle(), shown);
+    }
+
+    TOdgovor Ask(const QString& text, bool withCancel) override
+    {
+        QMessageBox box(QMessageBox::Question, BoxTitle(), ShownText(text),
+                        withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                   : QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return TOdgovor::Yes;
+        case QMessageBox::No: return TOdgovor::No;
+        default: return withCancel ? TOdgovor::Cancel : TOdgovor::No;
+        }
+    }
+
+    std::optional<QString> OpenFileName(const TFileDialogSettings& settings) override
+    {
+        QFileDialog dlg(QApplication::activeWindow());
+        Prepare(dlg, settings);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        return Run(dlg);
+    }
+
+    std::optional<QString> SaveFileName(const TFileDialogSettings& settings, bool askOverwrite) override
+    {
+        QFileDialog dlg(QApplication::activeWindow());
+        Prepare(dlg, settings);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !askOverwrite);
+        return Run(dlg);
+    }
+
+    std::optional<QFont> ChooseFont() override
+    {
+        if (!FontDialog) {
+            FontDialog = new QFontDialog;
+            FontDialog->setOption(QFontDialog::DontUseNativeDialog, true);
+        }
+        if (FontDialog->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return FontDialog->selectedFont();
+    }
+
+    void Terminate() override
+    {
+        // exit, not quit: in Qt 6 quit() asks every window to close, and the menu refuses that request
+        QCoreApplication::exit(0);
+    }
+
+private:
+    static void Prepare(QFileDialog& dlg, const TFileDialogSettings& settings)
+    {
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setWindowTitle(settings.Title);
+        QString ext = settings.DefaultExt;
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        dlg.setDefaultSuffix(ext);
+        const QStringList filters = QtNameFilters(settings.Filter);
+        if (!filters.isEmpty())
+            dlg.setNameFilters(filters);
+    }
+
+    static std::optional<QString> Run(QFileDialog& dlg)
+    {
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dlg.selectedFiles().constFirst();
+    }
+
+    QPointer<QFontDialog> FontDialog;  // made on first use and kept; it lives until the program ends
+};
+
+}  // namespace
+
+TMenuKitDialogs& QtMenuKitDialogs()
+{
+    static TQtMenuKitDialogs dialogs;
+    return dialogs;
+}
+
+QStringList QtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            for (const QString& form : {p.trimmed(), p.trimmed().toLower(), p.trimmed().toUpper()})
+                if (!form.isEmpty() && !patterns.contains(form))
+                    patterns << form;
+        }
+        if (patterns.isEmpty())
+            continue;
+        // the description often shows its patterns already; Qt reads them from one trailing "(...)"
+        QString description = parts[i].trimmed();
+        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)$")));
+        if (description.isEmpty())
+            description = patterns.join(QLatin1Char(' '));
+        result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+QString ShownText(const QString& text)
+{
+    static const QString substitutes = QStringLiteral("[\\]^@{|}~`");
+    static const QString letters = QString::fromUtf8("ŠĐĆČŽšđćčž");
+    QString shown = text;
+    for (QChar& c : shown) {
+        const qsizetype k = substitutes.indexOf(c);
+        if (k >= 0)
+            c = letters[k];
+    }
+    return shown;
+}
