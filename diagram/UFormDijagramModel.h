@@ -1,11 +1,9 @@
-// UFormDijagram, window-free part: where the symbols of a diagram stand, the diagram's GPSS text,
-// and the diagram file on disk.
+// UFormDijagram, window-free part: where the symbols of a diagram stand, the diagram's GPSS text
+// and the bytes of its file.
 #pragma once
 
 #include "UGrafickiSimboliLines.h"
 
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,15 +31,3 @@ std::vector<std::string> TranslateToGpss(const std::vector<TSimbolRecord>& symbo
 
 /// The diagram file's bytes: one SaveLine per symbol, each ended by CR LF.
 std::string DiagramText(const std::vector<TSimbolRecord>& symbols);
-
-/// A diagram or picture file that cannot be opened, read or written; what() names the file.
-class TFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-/// The whole content of a file.
-std::string ReadFileBytes(const std::filesystem::path& file);
-/// Writes bytes to a new file beside file and renames it over file, so that a failed write leaves
-/// the old file as it was.
-void WriteFileReplacing(const std::filesystem::path& file, const std::string& bytes);

@@ -1,10 +1,10 @@
 #include "UFormDijagramModel.h"
 #include "uFile.h"
+#include "uFileWrite.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -45,13 +45,6 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::vector<fs::path> Entries() const
-    {
-        std::vector<fs::path> entries;
-        for (const auto& e : fs::directory_iterator(dir_))
-            entries.push_back(e.path().filename());
-        return entries;
-    }
     fs::path dir_;
 };
 
@@ -61,9 +54,9 @@ TEST_F(DiagramFile, SixSymbolExampleSavedReadBackAndTranslated)
     for (const std::string& line : kSixSymbolFile)
         symbols.push_back(*RecordFromLine(line));
     const fs::path file = dir_ / "primer.bd";
-    WriteFileReplacing(file, DiagramText(symbols));
+    WriteFileReplacing(file.string(), DiagramText(symbols));
 
-    const std::string bytes = ReadFileBytes(file);
+    const std::string bytes = ReadWholeFile(file.string());
     EXPECT_EQ(bytes, "generate~~10~\r\nadvance~~5~\r\ntransfer~~.3~KRAJ~\r\nterminate~KRAJ~1~\r\n"
                      "terminate~~1~\r\nstart~~100~\r\n");
     std::vector<TSimbolRecord> readBack;
@@ -72,42 +65,6 @@ TEST_F(DiagramFile, SixSymbolExampleSavedReadBackAndTranslated)
     EXPECT_EQ(readBack, symbols);
     ArrangeSymbols(readBack, 767);
     EXPECT_EQ(TranslateToGpss(readBack), kSixSymbolGpss);
-}
-
-TEST_F(DiagramFile, ReplacingWritesCompletelyAndLeavesNoTemporaryFile)
-{
-    const fs::path file = dir_ / "d.bd";
-    WriteFileReplacing(file, std::string(100000, 'x'));
-    WriteFileReplacing(file, "start~~1~\r\n");
-    EXPECT_EQ(ReadFileBytes(file), "start~~1~\r\n");
-    EXPECT_EQ(Entries(), std::vector<fs::path>{"d.bd"});
-}
-
-TEST_F(DiagramFile, FailedWriteNamesTheFileAndKeepsTheOldOne)
-{
-    const fs::path file = dir_ / "d.bd";
-    WriteFileReplacing(file, "old\r\n");
-    fs::create_directory(dir_ / "sub.bd");   // a folder cannot be replaced by a file
-    try {
-        WriteFileReplacing(dir_ / "sub.bd", "new\r\n");
-        FAIL() << "no error";
-    } catch (const TFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("sub.bd"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(WriteFileReplacing(dir_ / "missing" / "d.bd", "new\r\n"), TFileError);
-    EXPECT_EQ(ReadFileBytes(file), "old\r\n");
-    EXPECT_EQ(Entries().size(), 2u);   // d.bd and sub.bd, no temporary left
-}
-
-TEST_F(DiagramFile, ReadingAMissingFileOrAFolderFails)
-{
-    try {
-        ReadFileBytes(dir_ / "nema.bd");
-        FAIL() << "no error";
-    } catch (const TFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("nema.bd"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(ReadFileBytes(dir_), TFileError);
 }
 
 TEST(TranslateToGpss, WritesBranchSymbolsBeforeTheNextStart)

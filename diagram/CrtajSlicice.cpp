@@ -1,0 +1,258 @@
+// Draws the pictures that come with the program: the block symbols of the diagram window (into the
+// program directory's Slicice folder) and the splash and About pictures (built into the program).
+// Run by the build, so the pictures are made the same way on every machine and none is stored.
+//
+//   zorvik_slicice SLICICE_FOLDER PICTURE_FOLDER
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kWidth = 141;   // every symbol is 141 x 91
+constexpr int kHeight = 91;
+constexpr int kCentre = 70;   // where the main column's flow line runs
+
+const QColor kInk(0x10, 0x20, 0x50);
+const QColor kFill(0xE8, 0xF0, 0xFF);
+
+QFont NameFont(int pixels)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+// Writes text centred in box, in the largest bold size up to maxPixels that fits.
+void DrawName(QPainter& p, const QRectF& box, const QString& text, int maxPixels = 11)
+{
+    int pixels = maxPixels;
+    while (pixels > 6 && QFontMetricsF(NameFont(pixels)).horizontalAdvance(text) > box.width())
+        --pixels;
+    p.setFont(NameFont(pixels));
+    p.setPen(kInk);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+void Arrowhead(QPainter& p, QPointF tip, QPointF direction)
+{
+    const QPointF back = -direction * 6, side(direction.y() * 4, -direction.x() * 4);
+    p.setBrush(kInk);
+    p.drawPolygon(QPolygonF{tip, tip + back + side, tip + back - side});
+}
+
+void FlowLine(QPainter& p, QPointF from, QPointF to, bool arrow)
+{
+    p.setPen(QPen(kInk, 2));
+    p.drawLine(from, to);
+    if (arrow) {
+        QPointF d = to - from;
+        d /= std::max(1.0, std::hypot(d.x(), d.y()));
+        p.setPen(QPen(kInk, 1));
+        Arrowhead(p, to, d);
+    }
+}
+
+void Outline(QPainter& p, const QPainterPath& shape)
+{
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(kFill);
+    p.drawPath(shape);
+}
+
+// GENERATE: flat top, round bottom; transactions leave downward.
+void DrawGenerate(QPainter& p)
+{
+    QPainterPath shape;
+    shape.moveTo(2, 4);
+    shape.lineTo(139, 4);
+    shape.lineTo(139, 57);
+    shape.arcTo(QRectF(2, 37, 137, 40), 0, -180);
+    shape.closeSubpath();
+    Outline(p, shape);
+    DrawName(p, QRectF(6, 8, 129, 24), QStringLiteral("GENERATE"));
+    FlowLine(p, {kCentre, 77}, {kCentre, 91}, false);
+}
+
+// ADVANCE: a plain box on the flow line.
+void DrawAdvance(QPainter& p)
+{
+    FlowLine(p, {kCentre, 0}, {kCentre, 8}, true);
+    QPainterPath shape;
+    shape.addRect(QRectF(20, 8, 101, 64));
+    Outline(p, shape);
+    DrawName(p, QRectF(22, 10, 97, 20), QStringLiteral("ADVANCE"));
+    FlowLine(p, {kCentre, 72}, {kCentre, 91}, false);
+}
+
+// TRANSFER: the next block below, the other exit to the right towards the branch column,
+// with its target written above that exit.
+void DrawTransfer(QPainter& p)
+{
+    FlowLine(p, {kCentre, 0}, {kCentre, 8}, true);
+    QPainterPath shape;
+    shape.moveTo(40, 8);
+    shape.lineTo(105, 8);
+    shape.lineTo(111, 40);
+    shape.lineTo(105, 72);
+    shape.lineTo(40, 72);
+    shape.lineTo(34, 40);
+    shape.closeSubpath();
+    Outline(p, shape);
+    DrawName(p, QRectF(40, 12, 65, 20), QStringLiteral("TRANSFER"));
+    FlowLine(p, {kCentre, 72}, {kCentre, 91}, false);
+    FlowLine(p, {111, 40}, {141, 40}, false);
+    p.setPen(QPen(kInk, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(116.5, 6.5, 21, 25));
+}
+
+// TERMINATE: round top, flat bottom; nothing leaves it. In the main column the flow comes from above
+// and the count stands at the right; in the branch column the flow comes from the TRANSFER at the left.
+void DrawTerminate(QPainter& p, bool branch)
+{
+    const qreal left = branch ? 40 : 2, right = 139;
+    if (branch)
+        FlowLine(p, {0, 40}, {left + 2, 40}, true);
+    else
+        FlowLine(p, {kCentre, 0}, {kCentre, 12}, true);
+    QPainterPath shape;
+    shape.moveTo(left, 80);
+    shape.lineTo(left, 34);
+    shape.arcTo(QRectF(left, 12, right - left, 44), 180, -180);
+    shape.lineTo(right, 80);
+    shape.closeSubpath();
+    Outline(p, shape);
+    if (branch)
+        DrawName(p, QRectF(left + 8, 60, right - left - 16, 18), QStringLiteral("TERMINATE"));
+    else
+        DrawName(p, QRectF(8, 35, 96, 21), QStringLiteral("TERMINATE"));
+}
+
+// START: the control card that ends a batch, with the termination count below its name.
+void DrawStart(QPainter& p)
+{
+    FlowLine(p, {kCentre, 0}, {kCentre, 8}, true);
+    QPainterPath shape;
+    shape.moveTo(10, 8);
+    shape.lineTo(114, 8);
+    shape.lineTo(130, 24);
+    shape.lineTo(130, 84);
+    shape.lineTo(10, 84);
+    shape.closeSubpath();
+    Outline(p, shape);
+    DrawName(p, QRectF(14, 16, 112, 34), QStringLiteral("START"), 18);
+}
+
+QImage Symbol(const std::function<void(QPainter&)>& draw, QColor background = Qt::white)
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return image;
+}
+
+// A short stack of symbols, drawn scaled: the motif of the splash and About pictures.
+void DrawStack(QPainter& p, QPointF at, qreal scale)
+{
+    const std::function<void(QPainter&)> stack[] = {DrawGenerate, DrawAdvance, DrawTransfer};
+    p.save();
+    p.translate(at);
+    p.scale(scale, scale);
+    for (int i = 0; i < 3; ++i)
+        p.drawImage(QPointF(0, i * 90), Symbol(stack[i], Qt::transparent));
+    p.drawImage(QPointF(140, 180), Symbol([](QPainter& q) { DrawTerminate(q, true); }, Qt::transparent));
+    p.drawImage(QPointF(0, 270), Symbol([](QPainter& q) { DrawTerminate(q, false); }, Qt::transparent));
+    p.restore();
+}
+
+QImage Splash()
+{
+    QImage image(594, 347, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 594, 347);
+    sky.setColorAt(0, QColor(0x0B, 0x1E, 0x4A));
+    sky.setColorAt(1, QColor(0x1F, 0x6F, 0x8B));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 215));
+    p.drawRoundedRect(QRectF(356, 32, 226, 288), 14, 14);
+    DrawStack(p, {368, 46}, 0.72);
+    p.setPen(Qt::white);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(72);
+    title.setBold(true);
+    p.setFont(title);
+    p.drawText(QRectF(36, 90, 340, 90), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ZORVIK"));
+    QFont text(QStringLiteral("DejaVu Sans"));
+    text.setPixelSize(17);
+    p.setFont(text);
+    p.drawText(QRectF(40, 180, 330, 60), Qt::AlignLeft | Qt::TextWordWrap,
+               QStringLiteral("GPSS okruzenje za modeliranje i simulaciju"));
+    text.setPixelSize(13);
+    p.setFont(text);
+    p.setPen(QColor(0xC8, 0xDC, 0xF0));
+    p.drawText(QRectF(40, 290, 330, 24), Qt::AlignLeft, QStringLiteral("GPSS/DRALO v3.04"));
+    return image;
+}
+
+QImage About()
+{
+    QImage image(204, 176, QImage::Format_RGB32);
+    image.fill(QColor(0xF4, 0xF7, 0xFC));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawStack(p, {40, 6}, 0.4);
+    p.setPen(kInk);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(22);
+    title.setBold(true);
+    p.setFont(title);
+    p.drawText(QRectF(0, 150, 204, 24), Qt::AlignCenter, QStringLiteral("ZORVIK"));
+    return image;
+}
+
+bool Save(const QImage& image, const QDir& folder, const char* name, const char* format)
+{
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    if (image.convertToFormat(QImage::Format_RGB32).save(path, format, 92))
+        return true;
+    std::fprintf(stderr, "zorvik_slicice: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zorvik_slicice SLICICE_FOLDER PICTURE_FOLDER\n");
+        return 2;
+    }
+    const QDir symbols(QString::fromLocal8Bit(argv[1])), pictures(QString::fromLocal8Bit(argv[2]));
+    if (!QDir().mkpath(symbols.path()) || !QDir().mkpath(pictures.path())) {
+        std::fprintf(stderr, "zorvik_slicice: cannot make the output folders\n");
+        return 1;
+    }
+    bool ok = Save(Symbol(DrawGenerate), symbols, "Generate.bmp", "BMP");
+    ok &= Save(Symbol(DrawAdvance), symbols, "Advance.bmp", "BMP");
+    ok &= Save(Symbol(DrawTransfer), symbols, "Transfer.bmp", "BMP");
+    ok &= Save(Symbol([](QPainter& p) { DrawTerminate(p, false); }), symbols, "Terminate.bmp", "BMP");
+    ok &= Save(Symbol([](QPainter& p) { DrawTerminate(p, true); }), symbols, "TerminateLeft.bmp", "BMP");
+    ok &= Save(Symbol(DrawStart), symbols, "Start.bmp", "BMP");
+    ok &= Save(Splash(), pictures, "Splash.jpg", "JPG");
+    ok &= Save(About(), pictures, "About.jpg", "JPG");
+    return ok ? 0 : 1;
+}

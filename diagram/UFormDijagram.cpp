@@ -1,0 +1,303 @@
+#include "UFormDijagram.h"
+
+#include "UFormDijagramModel.h"
+#include "uFile.h"
+#include "uFileWrite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::string FilePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString ProgramFolder(const char* name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+TFormDijagram::TFormDijagram(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormDijagram"));
+    setWindowTitle(QStringLiteral("Blok dijagram"));
+    resize(767, 567);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    CreateToolbar();
+    CreateDialogs();
+    FormCreate();
+}
+
+void TFormDijagram::FormCreate()
+{
+    ParkingControl = new QWidget(this);
+    ParkingControl->setObjectName(QStringLiteral("ParkingControl"));
+    ParkingControl->hide();
+    ResetCanvas();
+}
+
+void TFormDijagram::CreateToolbar()
+{
+    panVrh = new QFrame(this);
+    panVrh->setObjectName(QStringLiteral("panVrh"));
+    panVrh->setFixedHeight(57);
+    panVrh->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(panVrh);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(4);
+    layout_->addWidget(panVrh);
+
+    connect(AddSpeedButton("SpeedButton3", QStyle::SP_DialogOpenButton,
+                           QStringLiteral("Otvori postojeci blok dijagram")),
+            &QToolButton::clicked, this, &TFormDijagram::SpeedButton3Click);
+    connect(AddSpeedButton("SpeedButton4", QStyle::SP_DialogSaveButton,
+                           QStringLiteral("Snimi blok dijagram")),
+            &QToolButton::clicked, this, &TFormDijagram::SpeedButton4Click);
+    connect(AddSpeedButton("SpeedButton1", QStyle::SP_ArrowForward,
+                           QStringLiteral("Prevedi blok dijagram u  GPSS/DRALO program")),
+            &QToolButton::clicked, this, &TFormDijagram::SpeedButton1Click);
+    connect(AddSpeedButton("SpeedButton2", QStyle::SP_TrashIcon, QStringLiteral("Obrisi blok dijagram")),
+            &QToolButton::clicked, this, &TFormDijagram::SpeedButton2Click);
+    row->addSpacing(12);
+    connect(AddBlockButton("BitBtn1", TSimbolKind::Generate, "Generate.bmp"), &QPushButton::clicked, this,
+            &TFormDijagram::BitBtn1Click);
+    connect(AddBlockButton("BitBtn2", TSimbolKind::Advance, "Advance.bmp"), &QPushButton::clicked, this,
+            &TFormDijagram::BitBtn2Click);
+    connect(AddBlockButton("BitBtn3", TSimbolKind::Transfer, "Transfer.bmp"), &QPushButton::clicked, this,
+            &TFormDijagram::BitBtn3Click);
+    connect(AddBlockButton("BitBtn4", TSimbolKind::Terminate, "Terminate.bmp"), &QPushButton::clicked,
+            this, &TFormDijagram::BitBtn4Click);
+    connect(AddBlockButton("BitBtn5", TSimbolKind::Start, "Start.bmp"), &QPushButton::clicked, this,
+            &TFormDijagram::BitBtn5Click);
+    row->addStretch();
+}
+
+QToolButton* TFormDijagram::AddSpeedButton(const char* name, QStyle::StandardPixmap icon,
+                                           const QString& hint)
+{
+    auto* button = new QToolButton(panVrh);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(style()->standardIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(41, 41);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    panVrh->layout()->addWidget(button);
+    return button;
+}
+
+QPushButton* TFormDijagram::AddBlockButton(const char* name, TSimbolKind kind, const char* picture)
+{
+    auto* button = new QPushButton(panVrh);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(103, 43);
+    try {
+        button->setIcon(TSimbol::LoadPicture(picture));
+        button->setIconSize(QSize(58, 37));
+    } catch (const EInOutError&) {
+        // Without its picture the button still says what it adds; pressing it reports the missing file.
+        button->setText(QString::fromLatin1(KindName(kind)).toUpper());
+    }
+    panVrh->layout()->addWidget(button);
+    return button;
+}
+
+void TFormDijagram::CreateDialogs()
+{
+    const QString filter = QStringLiteral("Blok dijagram (*.bd)");
+    odOtvori = new QFileDialog(this, QString(), ProgramFolder("BlokDijagram"), filter);
+    odOtvori->setObjectName(QStringLiteral("odOtvori"));
+    odOtvori->setOption(QFileDialog::DontUseNativeDialog, true);
+    odOtvori->setAcceptMode(QFileDialog::AcceptOpen);
+    odOtvori->setFileMode(QFileDialog::ExistingFile);
+    odOtvori->setDefaultSuffix(QStringLiteral("bd"));
+
+    QDir().mkpath(ProgramFolder("BlokDijagrami"));   // best effort: without it the dialog starts elsewhere
+    sdSnimi = new QFileDialog(this, QString(), ProgramFolder("BlokDijagrami"), filter);
+    sdSnimi->setObjectName(QStringLiteral("sdSnimi"));
+    sdSnimi->setOption(QFileDialog::DontUseNativeDialog, true);
+    sdSnimi->setAcceptMode(QFileDialog::AcceptSave);
+    sdSnimi->setFileMode(QFileDialog::AnyFile);
+    sdSnimi->setDefaultSuffix(QStringLiteral("bd"));
+}
+
+// --- drawing area ----------------------------------------------------------------------------
+
+void TFormDijagram::ResetCanvas()
+{
+    for (TSimbol* symbol : Symbols_)
+        symbol->setParent(ParkingControl);
+    delete sbDijagram_;
+    sbDijagram_ = new QScrollArea(this);
+    sbDijagram_->setObjectName(QStringLiteral("sbDijagram"));
+    sbDijagram_->setWidgetResizable(false);
+    auto* canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("canvas"));
+    QPalette white = canvas->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    canvas->setPalette(white);
+    canvas->setAutoFillBackground(true);
+    sbDijagram_->setPalette(white);
+    sbDijagram_->viewport()->setPalette(white);
+    sbDijagram_->viewport()->setAutoFillBackground(true);
+    canvas->resize(0, 0);
+    sbDijagram_->setWidget(canvas);
+    layout_->addWidget(sbDijagram_, 1);
+}
+
+void TFormDijagram::ArrangeSymbols()
+{
+    ResetCanvas();
+    std::vector<TSimbolRecord> records;
+    records.reserve(static_cast<size_t>(Symbols_.size()));
+    for (const TSimbol* symbol : Symbols_)
+        records.push_back(symbol->Record());
+    const std::vector<TPlacement> placements = ::ArrangeSymbols(records, frameGeometry().width());
+
+    QWidget* canvas = sbDijagram_->widget();
+    QSize extent(0, 0);
+    for (qsizetype i = 0; i < Symbols_.size(); ++i) {
+        TSimbol* symbol = Symbols_[i];
+        const TPlacement& place = placements[static_cast<size_t>(i)];
+        symbol->setParent(canvas);
+        if (place.Branch) {
+            symbol->ShowBranchPicture();
+            symbol->SetLabelText(records[static_cast<size_t>(i)].Label);
+        } else {
+            symbol->ShowMainPicture();
+        }
+        symbol->move(place.Left, place.Top);
+        symbol->show();
+        extent = extent.expandedTo(QSize(place.Left + TSimbol::kWidth, place.Top + TSimbol::kHeight));
+    }
+    canvas->resize(extent);
+}
+
+// --- diagram ---------------------------------------------------------------------------------
+
+void TFormDijagram::TranslateToGpss()
+{
+    std::vector<TSimbolRecord> records;
+    for (const TSimbol* symbol : Symbols_)
+        records.push_back(symbol->Record());
+    QStringList lines;
+    for (const std::string& line : ::TranslateToGpss(records))
+        lines << QString::fromLatin1(line);
+    emit TranslatedToGpss(lines);
+}
+
+void TFormDijagram::SaveDiagram(const QString& fileName)
+{
+    std::vector<TSimbolRecord> records;
+    for (const TSimbol* symbol : Symbols_)
+        records.push_back(symbol->Record());
+    WriteFileReplacing(FilePath(fileName), DiagramText(records));
+}
+
+int TFormDijagram::LoadDiagram(const QString& fileName)
+{
+    int skipped = 0;
+    for (const std::string& line : SplitLines(ReadWholeFile(FilePath(fileName)))) {
+        if (TSimbol* symbol = TSimbol::CreateFromLine(line, this)) {
+            symbol->hide();
+            Symbols_.append(symbol);
+        } else {
+            ++skipped;
+        }
+    }
+    return skipped;
+}
+
+void TFormDijagram::AddSymbol(TSimbolKind kind)
+{
+    try {
+        TSimbol* symbol = TSimbol::Create(kind, this);
+        symbol->hide();
+        Symbols_.append(symbol);
+        ArrangeSymbols();
+    } catch (const EInOutError& error) {
+        ShowError(error);
+    }
+}
+
+void TFormDijagram::ShowError(const std::exception& error)
+{
+    QMessageBox::critical(this, QStringLiteral("Zorvik"), QString::fromLocal8Bit(error.what()));
+}
+
+void TFormDijagram::ShowMessage(const QString& text)
+{
+    QMessageBox::information(this, QStringLiteral("Zorvik"), text);
+}
+
+// --- buttons ---------------------------------------------------------------------------------
+
+void TFormDijagram::BitBtn1Click() { AddSymbol(TSimbolKind::Generate); }
+void TFormDijagram::BitBtn2Click() { AddSymbol(TSimbolKind::Advance); }
+void TFormDijagram::BitBtn3Click() { AddSymbol(TSimbolKind::Transfer); }
+void TFormDijagram::BitBtn4Click() { AddSymbol(TSimbolKind::Terminate); }
+void TFormDijagram::BitBtn5Click() { AddSymbol(TSimbolKind::Start); }
+
+void TFormDijagram::SpeedButton1Click()
+{
+    ArrangeSymbols();
+    TranslateToGpss();
+    accept();
+}
+
+void TFormDijagram::SpeedButton2Click()
+{
+    ResetCanvas();
+    qDeleteAll(Symbols_);
+    Symbols_.clear();
+}
+
+void TFormDijagram::SpeedButton3Click()
+{
+    if (odOtvori->exec() != QDialog::Accepted || odOtvori->selectedFiles().isEmpty())
+        return;
+    const QString fileName = odOtvori->selectedFiles().constFirst();
+    int skipped = 0;
+    try {
+        skipped = LoadDiagram(fileName);
+    } catch (const EInOutError& error) {
+        ArrangeSymbols();   // show what was read before the failure
+        ShowError(error);
+        return;
+    }
+    ArrangeSymbols();
+    QString message = QStringLiteral("Blok dijagram ucitan!");
+    if (skipped > 0)
+        message += QStringLiteral("\nPreskoceno redova koji ne opisuju blok: %1").arg(skipped);
+    ShowMessage(message);
+}
+
+void TFormDijagram::SpeedButton4Click()
+{
+    if (sdSnimi->exec() != QDialog::Accepted || sdSnimi->selectedFiles().isEmpty())
+        return;
+    try {
+        SaveDiagram(sdSnimi->selectedFiles().constFirst());
+    } catch (const EInOutError& error) {
+        ShowError(error);
+        return;
+    }
+    ShowMessage(QStringLiteral("Blok dijagram snimljen!"));
+}

@@ -1,0 +1,74 @@
+// UFormDijagram: the block-diagram window. The user stacks block symbols, types their operands,
+// saves and opens the diagram as a ".bd" file and translates it into GPSS text for the main
+// window's editor. The window and its diagram last for the whole run of the program.
+#pragma once
+
+#include "UGrafickiSimboli.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <QStyle>
+
+#include <exception>
+
+class QFileDialog;
+class QFrame;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+class TFormDijagram : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormDijagram(QWidget* parent = nullptr);
+
+    const QList<TSimbol*>& Symbols() const { return Symbols_; }
+    QScrollArea* sbDijagram() const { return sbDijagram_; }
+
+    /// Empties the drawing area: the symbols wait in the parking control.
+    void ResetCanvas();
+    /// Places every symbol on a new drawing area and brings the branch labels up to date.
+    void ArrangeSymbols();
+    /// Hands the diagram's GPSS text to the main window (TranslatedToGpss).
+    void TranslateToGpss();
+    /// Writes the diagram file; throws EInOutError.
+    void SaveDiagram(const QString& fileName);
+    /// Appends the symbols of a diagram file and returns how many lines described no symbol.
+    /// Throws EInOutError; the symbols of the lines before a failing one stay appended.
+    int LoadDiagram(const QString& fileName);
+
+signals:
+    /// The GPSS text of the diagram, line by line, to replace the main window's editor text.
+    void TranslatedToGpss(const QStringList& lines);
+
+public slots:
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+
+private:
+    void FormCreate();
+    void CreateToolbar();
+    void CreateDialogs();
+    QToolButton* AddSpeedButton(const char* name, QStyle::StandardPixmap icon, const QString& hint);
+    QPushButton* AddBlockButton(const char* name, TSimbolKind kind, const char* picture);
+    void AddSymbol(TSimbolKind kind);
+    void ShowError(const std::exception& error);
+    void ShowMessage(const QString& text);
+
+    QList<TSimbol*> Symbols_;
+    QWidget* ParkingControl = nullptr;
+    QScrollArea* sbDijagram_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QFrame* panVrh = nullptr;
+    QFileDialog* odOtvori = nullptr;
+    QFileDialog* sdSnimi = nullptr;
+};

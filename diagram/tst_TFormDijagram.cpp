@@ -1,0 +1,347 @@
+#include "UFormDijagram.h"
+#include "uFileWrite.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Answers the window's modal dialogs while a test runs: a file dialog gets the next queued name,
+// a message box is recorded and closed.
+class TModalAnswerer : public QObject {
+public:
+    TModalAnswerer()
+    {
+        connect(&timer_, &QTimer::timeout, this, &TModalAnswerer::Poll);
+        timer_.start(20);
+    }
+    QStringList FileNames;   // answers for the file dialogs, in order
+    QStringList Messages;    // the texts of the message boxes seen
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == handled_)
+            return;
+        handled_ = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Messages << box->text();
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (FileNames.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(FileNames.takeFirst());
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    }
+
+    QTimer timer_;
+    QPointer<QWidget> handled_;
+};
+
+const QByteArray kSixSymbols =
+    "generate~~10~\r\nadvance~~5~\r\ntransfer~~.3~KRAJ~\r\nterminate~KRAJ~1~\r\nterminate~~1~\r\nstart~~100~\r\n";
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class tst_TFormDijagram : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void toolbarHasItsButtonsAndHints();
+    void addButtonsStackAndArrangeSymbols();
+    void arrangementFollowsTheWindowWidth();
+    void translateAndCloseHandsOverTheTextAndKeepsTheDiagram();
+    void clearEmptiesTheDiagram();
+    void saveThroughTheDialogAddsTheExtension();
+    void failedSaveKeepsTheOldFileAndShowsNoSuccess();
+    void openAppendsAndTellsOfSkippedLines();
+    void openWithAMissingPictureKeepsTheSymbolsReadBefore();
+    void addWithAMissingPictureAddsNothing();
+
+private:
+    QPushButton* Button(const char* name) { return form_->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QToolButton* SpeedButton(const char* name)
+    {
+        return form_->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+    QStringList Translation();
+    /// Where the main column stands: the window's outer width, less the column, halved.
+    int MainLeft() const { return (form_->frameGeometry().width() - 140) / 2; }
+    void TypeOperands(const QStringList& operands);
+
+    std::unique_ptr<TFormDijagram> form_;
+    std::unique_ptr<TModalAnswerer> answerer_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void tst_TFormDijagram::init()
+{
+    TSimbol::SetPictureFolder(QString());
+    form_ = std::make_unique<TFormDijagram>();
+    answerer_ = std::make_unique<TModalAnswerer>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void tst_TFormDijagram::cleanup()
+{
+    answerer_.reset();
+    form_.reset();
+    dir_.reset();
+    TSimbol::SetPictureFolder(QString());
+}
+
+QStringList tst_TFormDijagram::Translation()
+{
+    QStringList lines;
+    auto connection = connect(form_.get(), &TFormDijagram::TranslatedToGpss,
+                              [&lines](const QStringList& text) { lines = text; });
+    form_->TranslateToGpss();
+    disconnect(connection);
+    return lines;
+}
+
+void tst_TFormDijagram::TypeOperands(const QStringList& operands)
+{
+    for (qsizetype i = 0; i < operands.size(); ++i)
+        QTest::keyClicks(form_->Symbols()[i]->OperandEdit, operands[i]);
+}
+
+void tst_TFormDijagram::toolbarHasItsButtonsAndHints()
+{
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Blok dijagram"));
+    QCOMPARE(form_->size(), QSize(767, 567));
+    QCOMPARE(SpeedButton("SpeedButton3")->toolTip(), QStringLiteral("Otvori postojeci blok dijagram"));
+    QCOMPARE(SpeedButton("SpeedButton4")->toolTip(), QStringLiteral("Snimi blok dijagram"));
+    QCOMPARE(SpeedButton("SpeedButton1")->toolTip(), QStringLiteral("Prevedi blok dijagram u  GPSS/DRALO program"));
+    QCOMPARE(SpeedButton("SpeedButton2")->toolTip(), QStringLiteral("Obrisi blok dijagram"));
+    for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5"}) {
+        QVERIFY2(Button(name), name);
+        QCOMPARE(Button(name)->size(), QSize(103, 43));
+        QVERIFY2(!Button(name)->icon().isNull(), name);
+    }
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QCOMPARE(form_->findChild<QFrame*>(QStringLiteral("panVrh"))->geometry(), QRect(0, 0, 767, 57));
+    QCOMPARE(form_->sbDijagram()->geometry(), QRect(0, 57, 767, 567 - 57));
+    QVERIFY(form_->Symbols().isEmpty());
+}
+
+void tst_TFormDijagram::addButtonsStackAndArrangeSymbols()
+{
+    for (const char* name : {"BitBtn1", "BitBtn3", "BitBtn4", "BitBtn4", "BitBtn5"})
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+    const QList<TSimbol*>& symbols = form_->Symbols();
+    QCOMPARE(symbols.size(), 5);
+    const char* kinds[] = {"generate", "transfer", "terminate", "terminate", "start"};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(symbols[i]->KindName(), std::string_view(kinds[i]));
+
+    const int m = MainLeft();   // 313 for a window 767 pixels wide outside
+    QVERIFY(m >= 313);
+    const QList<QPoint> places = {{m, 0}, {m, 90}, {m + 140, 90}, {m, 180}, {m, 270}};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(symbols[i]->parentWidget(), form_->sbDijagram()->widget());
+        QCOMPARE(symbols[i]->pos(), places[i]);
+        QCOMPARE(symbols[i]->ShowsBranchPicture(), i == 2);
+    }
+    QCOMPARE(symbols[2]->OperandEdit->pos(), QPoint(72, 35));
+    QCOMPARE(symbols[3]->OperandEdit->pos(), QPoint(107, 35));
+
+    // Each arrangement takes the branch label from the TRANSFER's target afresh.
+    auto* transfer = static_cast<TSimbolTransfer*>(symbols[1]);
+    QTest::keyClicks(transfer->TargetEdit, "KR");
+    form_->ArrangeSymbols();
+    QCOMPARE(symbols[2]->GetLabelText(), std::string("KR"));
+    transfer->TargetEdit->clear();
+    form_->ArrangeSymbols();
+    QCOMPARE(symbols[2]->GetLabelText(), std::string());
+}
+
+void tst_TFormDijagram::arrangementFollowsTheWindowWidth()
+{
+    for (const char* name : {"BitBtn3", "BitBtn3", "BitBtn2", "BitBtn5"})
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+    form_->resize(1001, 600);
+    form_->ArrangeSymbols();
+    const int m = MainLeft();   // 430 for a window 1001 pixels wide outside
+    QVERIFY(m >= 430);
+    const QList<QPoint> places = {{m, 0}, {m + 140, 0}, {m + 140, 0}, {m, 90}};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(form_->Symbols()[i]->pos(), places[i]);
+    QCOMPARE(form_->sbDijagram()->widget()->size(), QSize(m + 140 + 141, 90 + 91));
+}
+
+void tst_TFormDijagram::translateAndCloseHandsOverTheTextAndKeepsTheDiagram()
+{
+    QCOMPARE(Translation(), QStringList({"SIMULATE", "END"}));
+    for (const char* name : {"BitBtn1", "BitBtn3", "BitBtn4", "BitBtn4", "BitBtn5"})
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+    TypeOperands({"10", ".3", "1", "1", "100"});
+    QTest::keyClicks(static_cast<TSimbolTransfer*>(form_->Symbols()[1])->TargetEdit, "KRAJ");
+
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QSignalSpy spy(form_.get(), &TFormDijagram::TranslatedToGpss);
+    QTest::mouseClick(SpeedButton("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].toStringList(),
+             QStringList({"SIMULATE", "       GENERATE 10", "       TRANSFER .3,KRAJ", "       TERMINATE 1",
+                          "KRAJ   TERMINATE 1", "       START 100", "END"}));
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(form_->result(), int(QDialog::Accepted));
+
+    form_->show();   // opened again: the same diagram
+    QCOMPARE(form_->Symbols().size(), 5);
+    QCOMPARE(form_->Symbols()[2]->GetLabelText(), std::string("KRAJ"));
+    QCOMPARE(form_->Symbols()[4]->OperandEdit->text(), QStringLiteral("100"));
+}
+
+void tst_TFormDijagram::clearEmptiesTheDiagram()
+{
+    for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn4"})
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+    QPointer<TSimbol> first = form_->Symbols()[0];
+    QTest::mouseClick(SpeedButton("SpeedButton2"), Qt::LeftButton);
+    QVERIFY(form_->Symbols().isEmpty());
+    QVERIFY(first.isNull());
+    QVERIFY(form_->sbDijagram()->widget()->findChildren<TSimbol*>().isEmpty());
+    QCOMPARE(Translation(), QStringList({"SIMULATE", "END"}));
+}
+
+void tst_TFormDijagram::saveThroughTheDialogAddsTheExtension()
+{
+    for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn4", "BitBtn5"})
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+    TypeOperands({"10", "5", ".3", "1", "1", "100"});
+    QTest::keyClicks(static_cast<TSimbolTransfer*>(form_->Symbols()[2])->TargetEdit, "KRAJ");
+    form_->ArrangeSymbols();   // the save itself does not arrange: the branch label is from here
+
+    answerer_->FileNames << dir_->filePath("model");
+    QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages, QStringList{"Blok dijagram snimljen!"});
+    QCOMPARE(ReadFile(dir_->filePath("model.bd")), kSixSymbols);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.bd"});
+
+    answerer_->Messages.clear();   // a cancelled dialog writes nothing and says nothing
+    QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
+    QVERIFY(answerer_->Messages.isEmpty());
+}
+
+void tst_TFormDijagram::failedSaveKeepsTheOldFileAndShowsNoSuccess()
+{
+    QTest::mouseClick(Button("BitBtn5"), Qt::LeftButton);
+    QVERIFY(QDir(dir_->path()).mkdir("taken.bd"));
+    try {
+        form_->SaveDiagram(dir_->filePath("taken.bd"));
+        QFAIL("no error");
+    } catch (const EInOutError& error) {
+        QVERIFY2(std::string(error.what()).find("taken.bd") != std::string::npos, error.what());
+    }
+    QVERIFY(QFileInfo(dir_->filePath("taken.bd")).isDir());
+
+    answerer_->FileNames << dir_->filePath("nema/d.bd");   // a folder that does not exist
+    QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
+    QTRY_VERIFY(!answerer_->Messages.isEmpty());
+    QVERIFY(!answerer_->Messages.contains("Blok dijagram snimljen!"));
+}
+
+void tst_TFormDijagram::openAppendsAndTellsOfSkippedLines()
+{
+    WriteFile(dir_->filePath("primer.bd"), kSixSymbols);
+    QTest::mouseClick(Button("BitBtn2"), Qt::LeftButton);
+    answerer_->FileNames << dir_->filePath("primer.bd");
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages, QStringList{"Blok dijagram ucitan!"});
+    const QList<TSimbol*>& symbols = form_->Symbols();
+    QCOMPARE(symbols.size(), 7);
+    QCOMPARE(symbols[0]->KindName(), std::string_view("advance"));
+    QCOMPARE(symbols[1]->KindName(), std::string_view("generate"));
+    QCOMPARE(symbols[4]->GetLabelText(), std::string("KRAJ"));
+    QCOMPARE(symbols[4]->pos(), QPoint(MainLeft() + 140, 270));   // beside its TRANSFER, the fourth row
+    QCOMPARE(symbols[6]->pos(), QPoint(MainLeft(), 450));
+    for (TSimbol* symbol : symbols)
+        QCOMPARE(symbol->parentWidget(), form_->sbDijagram()->widget());
+    QCOMPARE(Translation(), QStringList({"SIMULATE", "       ADVANCE ", "       GENERATE 10", "       ADVANCE 5",
+                                         "       TRANSFER .3,KRAJ", "       TERMINATE 1", "KRAJ   TERMINATE 1",
+                                         "       START 100", "END"}));
+
+    WriteFile(dir_->filePath("losa.bd"), "generate~~1~\r\n\r\nqueue~~RED~\nSTART~~1~\rstart~~7~");
+    answerer_->Messages.clear();
+    answerer_->FileNames << dir_->filePath("losa.bd");
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages.size(), 1);
+    QVERIFY2(answerer_->Messages[0].startsWith("Blok dijagram ucitan!"), qPrintable(answerer_->Messages[0]));
+    QVERIFY2(answerer_->Messages[0].contains(": 3"), qPrintable(answerer_->Messages[0]));
+    QCOMPARE(symbols.size(), 9);
+    QCOMPARE(symbols[8]->OperandEdit->text(), QStringLiteral("7"));
+
+    try {
+        form_->LoadDiagram(dir_->filePath("nema.bd"));
+        QFAIL("no error");
+    } catch (const EInOutError& error) {
+        QVERIFY2(std::string(error.what()).find("nema.bd") != std::string::npos, error.what());
+    }
+    QCOMPARE(symbols.size(), 9);
+}
+
+void tst_TFormDijagram::openWithAMissingPictureKeepsTheSymbolsReadBefore()
+{
+    QTemporaryDir pictures;
+    QVERIFY(QFile::copy(QDir(TSimbol::PictureFolder()).filePath("Generate.bmp"), pictures.filePath("Generate.bmp")));
+    TSimbol::SetPictureFolder(pictures.path());
+    WriteFile(dir_->filePath("d.bd"), "generate~~1~\r\nadvance~~2~\r\ngenerate~~3~\r\n");
+    answerer_->FileNames << dir_->filePath("d.bd");
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages.size(), 1);
+    QVERIFY2(answerer_->Messages[0].contains("Advance.bmp"), qPrintable(answerer_->Messages[0]));
+    QCOMPARE(form_->Symbols().size(), 1);
+    QCOMPARE(form_->Symbols()[0]->parentWidget(), form_->sbDijagram()->widget());
+}
+
+void tst_TFormDijagram::addWithAMissingPictureAddsNothing()
+{
+    QTemporaryDir pictures;
+    TSimbol::SetPictureFolder(pictures.path());
+    QTest::mouseClick(Button("BitBtn3"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages.size(), 1);
+    QVERIFY2(answerer_->Messages[0].contains("Transfer.bmp"), qPrintable(answerer_->Messages[0]));
+    QVERIFY(form_->Symbols().isEmpty());
+    QVERIFY(form_->findChildren<TSimbol*>().isEmpty());
+}
+
+QTEST_MAIN(tst_TFormDijagram)
+#include "tst_TFormDijagram.moc"
