@@ -1,0 +1,117 @@
+// fuzz_run: any bytes as a model; a model that assembles runs to its end, to a numbered error or to the
+// runaway guard, with its chains intact, within a bounded number of block moves.
+#include "UAsm.h"
+#include "UReport.h"
+#include "USimulator.h"
+#include "uFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Small enough that one input takes well under a second under the sanitizers.
+constexpr std::int64_t kMovesPerClockTime = 5'000;
+constexpr int kClockUpdates = 2'000;
+
+class TQuietHost : public TSimulatorHost {
+public:
+    void ShowMessage(const std::string&) override { ++Messages; }
+    void Beep() override {}
+    int HostWidth() const override { return 800; }
+    int Messages = 0;
+};
+
+const std::string& AssemblerMessages()
+{
+    static const std::string text = [] {
+        std::ifstream in("GPSSASM.ERR", std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }();
+    return text;
+}
+
+[[noreturn]] void Fail(const char* what, const TRunState& run)
+{
+    std::fprintf(stderr, "fuzz_run: %s (clock %d, error %d)\n", what, run.AbsoluteClock, run.ErrorNumber);
+    std::abort();
+}
+
+// Every link agrees with its neighbour, and each record carries the code of the chain it is on.
+void CheckChain(const TChain& chain, std::uint8_t code, const TRunState& run)
+{
+    const TTransaction* prev = nullptr;
+    std::int64_t seen = 0;
+    for (const TTransaction* x = chain.First; x; prev = x, x = x->Next) {
+        if (x->Prev != prev || x->Chain != code)
+            Fail("a chain's links disagree", run);
+        if (++seen > run.Pool.Live())
+            Fail("a chain holds more transactions than are alive, or loops", run);
+    }
+    if (chain.Last != prev)
+        Fail("a chain's last transaction is not its end", run);
+}
+
+void CheckChains(const TRunState& run)
+{
+    CheckChain(run.CurrentChain, chCurrent, run);
+    CheckChain(run.FutureChain, chFuture, run);
+}
+
+// The run driver's batch loop, with a bound on the clock updates: a model whose clock moves on for
+// ever is cut short instead of running until its clock overflows.
+void RunBounded(TRunState& run)
+{
+    int updates = 0;
+    do {
+        PrepareBatch(run);
+        if (run.SimulateSeen) {
+            if (!run.Stopped) {
+                StartGenerators(run);
+                while (run.TerminationCount > 0 && !run.Stopped) {
+                    if (++updates > kClockUpdates)
+                        return;
+                    UpdateClock(run);
+                    ScanCurrentChain(run);
+                    CheckChains(run);
+                }
+            }
+        } else if (run.ErrorNumber == 0) {
+            SimulationError(run, 28);
+        }
+        WriteReport(run);
+    } while (!run.Stopped);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view source(reinterpret_cast<const char*>(data), size);
+    TMessageSource messages = [](int n) -> std::optional<std::string> { return MessageLine(AssemblerMessages(), n); };
+    std::unique_ptr<TMSLst> listing;
+    if (AssembleSource(source, messages, listing))
+        return 0;
+
+    TQuietHost host;
+    TRunState& run = RunState();
+    InitRun(run, host, AssembledModel(), "GPSS.ERR");
+    run.ResultPages.reset();
+    run.RunawayLimit = kMovesPerClockTime;
+    RunBounded(run);
+    if (run.ErrorNumber < 0 || run.ErrorNumber > kLastErrorNumber)
+        Fail("an error number outside the message file", run);
+    if (run.Stopped && run.ErrorNumber == 0 && host.Messages != 0)
+        Fail("a message box in a run that ended without error", run);
+    if (!run.ReportLines)
+        Fail("the run lost its report", run);
+    std::unique_ptr<TMSLst> report = TakeReportLines();
+    return 0;
+}
