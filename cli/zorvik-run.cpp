@@ -1,6 +1,7 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
 #include "UAsm.h"
 #include "USimulator.h"
+#include "uFileWrite.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -68,32 +69,8 @@ fs::path ProgramDirectory(const char* argv0)
 /// Replaces `path` only once the new contents are completely written.
 bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
 {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            why = std::strerror(errno);
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            why = std::strerror(errno);
-            out.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        why = ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    why = TryWriteFileReplacing(path.string(), bytes);
+    return why.empty();
 }
 
 /// True when `path` names the model file itself, which no output may replace.

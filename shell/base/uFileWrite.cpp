@@ -27,11 +27,13 @@ mode_t ModeFor(const std::string& path)
 
 }   // namespace
 
-void WriteFileReplacing(const std::string& name, std::string_view bytes)
+namespace {
+
+/// Writes through a temporary file beside the target; returns 0 or the errno of the first failure.
+int ReplaceFileContents(const std::string& name, std::string_view bytes, std::string& path)
 {
-    const char* kWriteFailed = "Datoteka ne moze da se upise:";
     // A model kept behind a symbolic link is replaced where it lies; the link stays.
-    std::string path = name;
+    path = name;
     std::error_code ec;
     if (std::filesystem::is_symlink(name, ec)) {
         auto target = std::filesystem::weakly_canonical(name, ec);
@@ -41,14 +43,14 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes)
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        Fail(kWriteFailed, path, errno);
+        return errno;
     auto abandon = [&](int err) {
         ::close(fd);
         ::unlink(temp.c_str());
-        Fail(kWriteFailed, path, err);
+        return err;
     };
     if (::fchmod(fd, ModeFor(path)) != 0)
-        abandon(errno);
+        return abandon(errno);
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -56,24 +58,41 @@ void WriteFileReplacing(const std::string& name, std::string_view bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            abandon(errno);
+            return abandon(errno);
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
     // The data must be on disk before the rename makes it the file.
     if (::fsync(fd) != 0)
-        abandon(errno);
+        return abandon(errno);
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        Fail(kWriteFailed, path, err);
+        return err;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        Fail(kWriteFailed, path, err);
+        return err;
     }
+    return 0;
+}
+
+}   // namespace
+
+void WriteFileReplacing(const std::string& name, std::string_view bytes)
+{
+    std::string path;
+    if (int err = ReplaceFileContents(name, bytes, path))
+        Fail("Datoteka ne moze da se upise:", path, err);
+}
+
+std::string TryWriteFileReplacing(const std::string& name, std::string_view bytes)
+{
+    std::string path;
+    int err = ReplaceFileContents(name, bytes, path);
+    return err ? std::strerror(err) : std::string();
 }
 
 std::string ReadWholeFile(const std::string& path)

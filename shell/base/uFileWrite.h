@@ -14,6 +14,8 @@ public:
 /// Writes bytes to path through a temporary file beside it that is renamed into place once complete,
 /// so a failed write leaves the old file whole. Throws EInOutError on any failure.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
+/// The same without throwing: an empty text on success, otherwise the system's reason.
+std::string TryWriteFileReplacing(const std::string& path, std::string_view bytes);
 
 /// Reads a whole file. Throws EInOutError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

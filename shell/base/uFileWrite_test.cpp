@@ -1,9 +1,13 @@
 #include "uFileWrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,7 +23,21 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        fs::remove_all(dir_);
+    }
+
+    /// Mounts a small tmpfs on the folder, in a mount namespace of this test process only.
+    bool MountTmpfs(const char* options)
+    {
+        static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted_ = privateMounts && ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options) == 0;
+        return mounted_;
+    }
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
     /// Every file in the folder, to see that no temporary file is left behind.
@@ -33,6 +51,7 @@ protected:
     }
 
     fs::path dir_;
+    bool mounted_ = false;
 };
 
 }   // namespace
@@ -100,4 +119,36 @@ TEST_F(FileWriteTest, FailuresToCreateReadOrDeleteAreInOutErrors)
     EXPECT_THROW(DeleteFileIfExists(Path("folder.gps")), EInOutError);
     EXPECT_NO_THROW(DeleteFileIfExists(Path("missing.gps")));
     EXPECT_EQ(Names(), std::vector<std::string>{"folder.gps"});
+}
+
+TEST_F(FileWriteTest, AReadOnlyFolderKeepsTheOldFile)
+{
+    if (::geteuid() == 0) {
+        // Permission bits do not stop root; a read-only file system does.
+        if (!MountTmpfs("size=64k"))
+            GTEST_SKIP() << "running as root without the right to mount a tmpfs: no read-only folder to test";
+        WriteFileReplacing(Path("m.rez"), "the old report");
+        ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    } else {
+        WriteFileReplacing(Path("m.rez"), "the old report");
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    EXPECT_EQ(TryWriteFileReplacing(Path("m.rez"), "new"), std::strerror(::geteuid() == 0 ? EROFS : EACCES));
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, ignored);
+    EXPECT_EQ(ReadWholeFile(Path("m.rez")), "the old report");
+    EXPECT_EQ(Names(), std::vector<std::string>{"m.rez"});
+}
+
+TEST_F(FileWriteTest, AFullFileSystemKeepsTheOldFileAndGivesTheSpaceBack)
+{
+    if (!MountTmpfs("size=64k"))
+        GTEST_SKIP() << "no right to mount a small tmpfs (needs root or CAP_SYS_ADMIN): no full disk to test";
+    WriteFileReplacing(Path("m.gps"), "the old model\r\n");
+    EXPECT_EQ(TryWriteFileReplacing(Path("m.gps"), std::string(1 << 20, 'x')), std::strerror(ENOSPC));
+    EXPECT_EQ(ReadWholeFile(Path("m.gps")), "the old model\r\n");
+    EXPECT_EQ(Names(), std::vector<std::string>{"m.gps"});
+    // The failed attempt freed its blocks, so a save that fits goes through.
+    EXPECT_EQ(TryWriteFileReplacing(Path("m.gps"), std::string(32 << 10, 'y')), "");
+    EXPECT_EQ(ReadWholeFile(Path("m.gps")).size(), 32u << 10);
 }
