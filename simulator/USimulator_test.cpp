@@ -250,6 +250,7 @@ TEST(Errors, EachReachableNumberThroughATinyModel)
         {seDivisionByZero, {" ADVANCE V1"}, {"1 VARIABLE 5/0"}},
         {seSelfReference, {" ADVANCE V1"}, {"1 VARIABLE V1+1"}},
         {seTimeOverflow, {" ADVANCE 999999999", " ADVANCE 999999999", " ADVANCE 999999999"}, {}, " GENERATE 1,,,1"},
+        {seTooManyTransactions, {" LINK 1,FIFO"}, {}, " GENERATE 0,,1"},
     };
     for (const Case& c : cases) {
         std::string text = Model({" SIMULATE"});
