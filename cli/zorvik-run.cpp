@@ -95,6 +95,13 @@ bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string
     }
     return true;
 }
+
+/// True when `path` names the model file itself, which no output may replace.
+bool IsTheModel(const fs::path& path, const std::string& model)
+{
+    std::error_code ec;
+    return fs::exists(path, ec) && fs::equivalent(path, model, ec);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -131,12 +138,18 @@ int main(int argc, char** argv)
         return ExitUsageOrFile;
     }
     probe.close();
+    const fs::path listingPath = fs::path(model).replace_extension(".lst");
+    const fs::path reportPath = fs::path(model).replace_extension(".rez");
+    for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
+        if (!output.empty() && IsTheModel(output, model)) {
+            std::cerr << "zorvik-run: " << output.string() << " is the model itself; it would be overwritten\n";
+            return ExitUsageOrFile;
+        }
 
     std::unique_ptr<TMSLst> listing;
     fs::path messages = ProgramDirectory(argv[0]) / "GPSSASM.ERR";
     bool errors = AssembleFile(model, messages.string(), listing);
 
-    fs::path listingPath = fs::path(model).replace_extension(".lst");
     std::string why;
     if (!WriteFileSafely(listingPath, listing->Text(), why)) {
         std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";
@@ -156,7 +169,6 @@ int main(int argc, char** argv)
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
 
-    fs::path reportPath = fs::path(model).replace_extension(".rez");
     if (!WriteFileSafely(reportPath, reportText, why)) {
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
         return ExitUsageOrFile;

@@ -162,3 +162,17 @@ TEST_F(ZorvikRun, BadWidthsAndUnwritableTablesAreUsageOrFileErrors)
     EXPECT_EQ(run.Status, 3);
     EXPECT_NE(ReadBytes(dir_ / "stderr").find("zorvik-run: cannot write the tables"), std::string::npos);
 }
+
+TEST_F(ZorvikRun, NoOutputReplacesTheModelItself)
+{
+    for (const char* name : {"listed.lst", "reported.rez"}) {
+        SCOPED_TRACE(name);
+        fs::path model = Model(name, kShop);
+        EXPECT_EQ(RunProgram(model.string()).Status, 3);
+        EXPECT_EQ(ReadBytes(model), kShop);
+    }
+    fs::path model = Model("shop.gps", kShop);
+    EXPECT_EQ(RunProgram("--tables-json " + model.string() + " " + model.string()).Status, 3);
+    EXPECT_EQ(ReadBytes(model), kShop);
+    EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
+}
