@@ -16,10 +16,10 @@ struct TRun {
     std::string Out;
 };
 
-TRun RunProgram(const std::string& arguments)
+TRun RunProgram(const std::string& arguments, const std::string& errors = "/dev/null")
 {
     TRun run;
-    std::string command = (fs::current_path() / "zorvik-run").string() + " " + arguments + " 2>/dev/null";
+    std::string command = (fs::current_path() / "zorvik-run").string() + " " + arguments + " 2>" + errors;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -54,6 +54,10 @@ protected:
     }
     fs::path dir_;
 };
+
+const char* const kShop =
+    " SIMULATE\r\n GENERATE 10,3\r\n QUEUE 1\r\n SEIZE 2\r\n DEPART 1\r\n ADVANCE 8,2\r\n"
+    " RELEASE 2\r\n TERMINATE 1\r\n START 20\r\n END\r\n";
 }  // namespace
 
 TEST_F(ZorvikRun, ACleanModelWritesItsListingBesideItAndPrintsNothing)
@@ -87,4 +91,88 @@ TEST_F(ZorvikRun, UsageAndFileErrorsExitWithThree)
     EXPECT_EQ(RunProgram(dir_.string()).Status, 3);
     EXPECT_EQ(RunProgram("/dev/null").Status, 3);   // not a plain file: it might never end
     EXPECT_FALSE(fs::exists(dir_ / "missing.lst"));
+}
+
+TEST_F(ZorvikRun, ASimulatedModelWritesItsReportBesideItAndOnStandardOutput)
+{
+    fs::path model = Model("shop.gps", kShop);
+    TRun run = RunProgram(model.string(), (dir_ / "stderr").string());
+    EXPECT_EQ(run.Status, 0);
+    const std::string report = ReadBytes(dir_ / "shop.rez");
+    EXPECT_EQ(run.Out, report);
+    EXPECT_EQ(report.rfind("ZORVIK/DRALO Ver. 4.0, Simulating results\r\n\r\nRelative clock", 0), 0u);
+    EXPECT_NE(report.find("\r\nFacility   Average    Number  Average   Seizing   Preempting\r\n"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir_ / "stderr"), "Simulacija je uspesno zavrsena\n");
+    EXPECT_TRUE(fs::exists(dir_ / "shop.lst"));
+}
+
+TEST_F(ZorvikRun, CheckOnlyAssemblesAndWritesNoReport)
+{
+    fs::path model = Model("shop.gps", kShop);
+    TRun run = RunProgram("--check --tables-json " + (dir_ / "t.json").string() + " " + model.string(),
+                          (dir_ / "stderr").string());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(ReadBytes(dir_ / "stderr"), "");
+    EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
+    EXPECT_FALSE(fs::exists(dir_ / "t.json"));
+}
+
+TEST_F(ZorvikRun, ASimulationErrorExitsWithTwoAfterItsMessagesInOrder)
+{
+    // two arrivals, then the future events chain runs dry before the count is used up
+    fs::path model = Model("dry.gps", " SIMULATE\r\n GENERATE 5,,,2\r\n TERMINATE 1\r\n START 5\r\n END\r\n");
+    TRun run = RunProgram(model.string(), (dir_ / "stderr").string());
+    EXPECT_EQ(run.Status, 2);
+    const std::string messages = ReadBytes(dir_ / "stderr");
+    EXPECT_EQ(messages.rfind("**** Error 20\n", 0), 0u) << messages;
+    EXPECT_EQ(messages.substr(messages.find('\n', 14)), "\nSimulacija je prekinuta\n") << messages;
+    EXPECT_EQ(run.Out, "");                          // the stopped batch reports nothing
+    EXPECT_TRUE(fs::exists(dir_ / "dry.rez"));
+    EXPECT_EQ(ReadBytes(dir_ / "dry.rez"), "");
+}
+
+TEST_F(ZorvikRun, TablesJsonHoldsTheResultTablesWithTheColumnWidthOfTheGivenHostWidth)
+{
+    fs::path model = Model("shop.gps", kShop);
+    const fs::path tables = dir_ / "tables.json";
+    TRun run = RunProgram("--width 400 --tables-json " + tables.string() + " " + model.string());
+    ASSERT_EQ(run.Status, 0);
+    const std::string json = ReadBytes(tables);
+    // queue 1 and facility 2: Redovi has rows 0 and 1, Uredjaji rows 0 to 2 with row 1 empty
+    EXPECT_NE(json.find("\"title\": \"Redovi\",\n  \"cols\": 8,\n  \"rows\": 2,\n  \"colWidth\": 47,"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("\"title\": \"Uredjaji\",\n  \"cols\": 6,\n  \"rows\": 3,\n  \"colWidth\": 63,"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("   [\n    \"\",\n    \"\",\n    \"\",\n    \"\",\n    \"\",\n    \"\"\n   ],\n   [\n    \"2\","),
+              std::string::npos) << json;
+    EXPECT_EQ(json.front(), '[');
+    EXPECT_EQ(json.substr(json.size() - 2), "]\n");
+}
+
+TEST_F(ZorvikRun, BadWidthsAndUnwritableTablesAreUsageOrFileErrors)
+{
+    fs::path model = Model("shop.gps", kShop);
+    EXPECT_EQ(RunProgram("--width 0 " + model.string()).Status, 3);
+    EXPECT_EQ(RunProgram("--width -5 " + model.string()).Status, 3);
+    EXPECT_EQ(RunProgram("--width wide " + model.string()).Status, 3);
+    EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
+    TRun run = RunProgram("--tables-json " + (dir_ / "no" / "such" / "t.json").string() + " " + model.string(),
+                          (dir_ / "stderr").string());
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_NE(ReadBytes(dir_ / "stderr").find("zorvik-run: cannot write the tables"), std::string::npos);
+}
+
+TEST_F(ZorvikRun, NoOutputReplacesTheModelItself)
+{
+    for (const char* name : {"listed.lst", "reported.rez"}) {
+        SCOPED_TRACE(name);
+        fs::path model = Model(name, kShop);
+        EXPECT_EQ(RunProgram(model.string()).Status, 3);
+        EXPECT_EQ(ReadBytes(model), kShop);
+    }
+    fs::path model = Model("shop.gps", kShop);
+    EXPECT_EQ(RunProgram("--tables-json " + model.string() + " " + model.string()).Status, 3);
+    EXPECT_EQ(ReadBytes(model), kShop);
+    EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
 }

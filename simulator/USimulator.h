@@ -84,7 +84,7 @@ private:
 
 /// Block entries and arrivals allowed at one clock time before the run is taken to be stuck in a
 /// loop that never lets the clock move.
-inline constexpr std::int64_t kRunawayLimit = 200'000'000;
+inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 
 /// The simulator's run state: one instance, set up afresh by every run.
 struct TRunState {

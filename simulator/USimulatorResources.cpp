@@ -146,6 +146,8 @@ void BlockRelease(TRunState& run, TBlock& block, std::int32_t k)
         --f.Preempted;
         SetHolder(f, h);
         resumed = true;
+    } else {
+        SetHolder(f, nullptr);   // a free facility is read by nobody through its holder
     }
     --f.Seizers;
     UpdateBusyTime(run, f);

@@ -138,4 +138,45 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
     return problems;
 }
 
+/// A statement built by hand: type, number and operands from slot 1 on.
+inline TStatement Statement(int type, std::int32_t number = 0, std::initializer_list<TOperand> operands = {})
+{
+    TStatement st;
+    st.StatementType = type;
+    st.Kind = type >= 1 && type <= kStatementTypeCount ? kStatementInfo[static_cast<size_t>(type)].Kind : 0;
+    st.Number = number;
+    int slot = 0;
+    for (const TOperand& o : operands)
+        st.Operands[static_cast<size_t>(++slot)] = o;
+    return st;
+}
+
+/// An operand that refers to entity or block n.
+inline TOperand Ref(std::int32_t n)
+{
+    TOperand o;
+    o.Kind = okEntity;
+    o.Ref.Number = n;
+    return o;
+}
+
+/// An SNA operand with a direct argument.
+inline TOperand SnaOf(int code, std::int32_t arg = 0)
+{
+    TOperand o;
+    o.Kind = okSna;
+    o.SnaCode = static_cast<std::uint8_t>(code);
+    o.Arg.Number = arg;
+    return o;
+}
+
+inline TOperand Const(std::int32_t v) { return TOperand::Constant(v); }
+
+/// Runs a statement table built by hand.
+inline TRunState& SimulateTable(TAssembledModel& model, TRecordingHost& host)
+{
+    RunSimulation(host, model, "GPSS.ERR");
+    return RunState();
+}
+
 #define EXPECT_CHAINS_SOUND(run) EXPECT_EQ(ChainProblems(run), std::vector<std::string>{})

@@ -1,0 +1,332 @@
+// Tests of the block routines: flow, transaction, resource and statistics blocks.
+#include "USimulatorTestSupport.h"
+
+namespace {
+
+/// Savevalues first..last of a run.
+std::vector<std::int32_t> Savevalues(const TRunState& run, int first, int last)
+{
+    std::vector<std::int32_t> v;
+    for (int n = first; n <= last; ++n)
+        v.push_back(run.Store.Savevalues[n]);
+    return v;
+}
+
+/// Lines that give each arriving transaction an id in P1 (1, 2, 3, ...).
+constexpr std::string_view kNumberArrivals[] = {" SAVEVALUE 20+,1", " ASSIGN 1,X20"};
+
+/// Lines that write, for the k-th transaction to pass, `what` into savevalue k; the first line
+/// carries `label`.
+std::string Record(std::string_view what, std::string_view label = "")
+{
+    return std::string(label) + " SAVEVALUE 10+,1\r\n ASSIGN 9,X10\r\n SAVEVALUE *9," + std::string(what);
+}
+
+std::string Join(std::initializer_list<std::string_view> lines)
+{
+    return Model(lines);
+}
+
+}  // namespace
+
+TEST(Advance, SpreadDrawsFromTheSecondInternalGeneratorAndRounds)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", " GENERATE 100", " ADVANCE 5,2", Record("M1"), " TERMINATE 1",
+                                    " START 6", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(Savevalues(run, 1, 6), (std::vector<std::int32_t>{3, 3, 5, 4, 7, 3}));
+}
+
+TEST(Advance, HalvesRoundToEvenWhileGenerateTruncates)
+{
+    struct Case { const char* expression; std::int32_t wait; };
+    for (const Case& c : {Case{"5/2", 2}, Case{"7/2", 4}, Case{"69/10", 7}, Case{"1/2", 0}}) {
+        TRecordingHost host;
+        TRunState& run = Simulate(Join({" SIMULATE", std::string("1 VARIABLE ") + c.expression, " GENERATE 10,,,1",
+                                        " ADVANCE V1", Record("M1"), " TERMINATE 1", " START 1", " END"}), host);
+        ASSERT_EQ(run.ErrorNumber, 0);
+        EXPECT_EQ(run.Store.Savevalues[1], c.wait) << c.expression;
+    }
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 VARIABLE 69/10", " GENERATE V1", " TERMINATE 1", " START 3",
+                                    " END"}), host);
+    EXPECT_EQ(run.RelativeClock, 18);   // intervals of 6
+}
+
+TEST(Advance, AFunctionAsSpreadMultipliesTheMeanAndDrawsNothing)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 FUNCTION X1,D1", "0,4", " GENERATE 10,,,1", " ADVANCE 3,FN1",
+                                    Record("M1"), " TERMINATE 1", " START 1", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(run.Store.Savevalues[1], 12);
+    EXPECT_EQ(run.Store.InternalGenerators[2].Seed, 23);
+}
+
+TEST(Transfer, FractionsAndUnconditional)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", " GENERATE 1", " TRANSFER .250,AAA,BBB", "AAA TERMINATE 1",
+                                    "BBB TERMINATE 1", " START 1000", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    const int toB = run.Store.Block(4)->TotalCount;
+    EXPECT_GT(toB, 200);
+    EXPECT_LT(toB, 300);
+    EXPECT_EQ(toB + run.Store.Block(3)->TotalCount, 1000);
+
+    TRunState& all = Simulate(Join({" SIMULATE", " GENERATE 1", " TRANSFER ,AAA", " TERMINATE 1",
+                                    "AAA TERMINATE 1", " START 50", " END"}), host);
+    EXPECT_EQ(all.Store.Block(4)->TotalCount, 50);
+    EXPECT_EQ(all.Store.Block(2)->CurrentCount, 0);
+    EXPECT_EQ(all.Store.InternalGenerators[3].Seed != 25, true);   // the unconditional form draws too
+}
+
+TEST(Transfer, BothTakesTheFirstBlockThatAdmits)
+{
+    TRecordingHost host;
+    // two holders take AAA's and BBB's facilities for 10; the third arrival waits in the TRANSFER
+    TRunState& run = Prepare(Join({" SIMULATE", " GENERATE 1,,,3", " TRANSFER BOTH,AAA,BBB", "AAA SEIZE 1",
+                                   " ADVANCE 10", " RELEASE 1", " TERMINATE 1", "BBB SEIZE 2", " ADVANCE 10",
+                                   " RELEASE 2", " TERMINATE 1", " START 3", " END"}), host);
+    Step(run);
+    Step(run);
+    EXPECT_EQ(run.Store.Block(7)->TotalCount, 1);   // the second went to BBB
+    Step(run);
+    EXPECT_EQ(run.Store.Block(2)->CurrentCount, 1);   // the third waits in the TRANSFER block
+    EXPECT_EQ(run.Store.Block(2)->TotalCount, 3);
+    EXPECT_EQ(run.Store.Block(1)->CurrentCount, 0);
+    EXPECT_EQ(Step(run), 11);   // AAA frees first
+    EXPECT_EQ(run.Store.Block(4)->TotalCount, 2);
+    EXPECT_EQ(run.Store.Block(2)->CurrentCount, 0);
+    EXPECT_CHAINS_SOUND(run);
+}
+
+TEST(Test, WaitsOrTakesTheAlternateExit)
+{
+    TRecordingHost host;
+    TRunState& run = Prepare(Join({" SIMULATE", " GENERATE 1,,,1", " ASSIGN 1,4", " TEST E P1,5",
+                                   " TERMINATE 1", " START 1", " END"}), host);
+    Step(run);
+    EXPECT_EQ(run.Store.Block(3)->CurrentCount, 1);
+    EXPECT_EQ(run.Store.Block(3)->TotalCount, 1);
+    EXPECT_EQ(run.Store.Block(2)->CurrentCount, 0);
+    EXPECT_EQ(run.CurrentChain.First->CurrentBlock, 3);
+    EXPECT_EQ(run.CurrentChain.First->NextBlock, 3);
+    UpdateClock(run);
+    EXPECT_EQ(run.ErrorNumber, 20);
+
+    TRunState& alt = Simulate(Join({" SIMULATE", " GENERATE 1,,,1", " ASSIGN 1,4", " TEST E P1,5,OUT",
+                                    " TERMINATE", "OUT TERMINATE 1", " START 1", " END"}), host);
+    EXPECT_EQ(alt.ErrorNumber, 0);
+    EXPECT_EQ(alt.Store.Block(5)->TotalCount, 1);
+    EXPECT_EQ(alt.Store.Block(3)->TotalCount, 1);
+    EXPECT_EQ(alt.Store.Block(3)->CurrentCount, 0);
+}
+
+TEST(Gate, FacilitySwitchAndStorageConditions)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 STORAGE 2", " GENERATE 1,,,1", " GATE NU 3,NOA", " SAVEVALUE 1,1",
+                                    " GATE U 3,NOA", " SAVEVALUE 2,1", "NOA LOGIC I 7", " LOGIC I 7",
+                                    " GATE LR 7,NOB", " SAVEVALUE 3,1", "NOB GATE SE 1,NOC", " SAVEVALUE 4,1",
+                                    "NOC GATE SF 1,NOD", " SAVEVALUE 5,1", "NOD TERMINATE 1", " START 1", " END"}),
+                            host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(Savevalues(run, 1, 5), (std::vector<std::int32_t>{1, 0, 1, 1, 0}));
+    EXPECT_EQ(run.Store.LogicSwitches[7], 0);
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " GATE SNF 4", " TERMINATE 1", " START 1", " END"})), 33);
+}
+
+TEST(Assign, ModesCreateParametersAndTruncate)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 VARIABLE 27/10", " GENERATE 1,,,1", " ASSIGN 3+,2",
+                                    " SAVEVALUE 1,P3", " ASSIGN 3-,V1", " SAVEVALUE 2,P3", " ASSIGN 3,V1",
+                                    " SAVEVALUE 3,P3", " SAVEVALUE 4,7", " SAVEVALUE 4+,5", " SAVEVALUE 5,7",
+                                    " SAVEVALUE 5-,V1", " TERMINATE", " START 1", " END"}), host);
+    EXPECT_EQ(run.ErrorNumber, 20);
+    EXPECT_EQ(Savevalues(run, 1, 5), (std::vector<std::int32_t>{2, 0, 2, 12, 5}));
+    EXPECT_EQ(run.TerminationCount, 1);   // TERMINATE without operand leaves the count alone
+}
+
+TEST(Facility, PreemptionDisplacesAHolderInAdvanceAndResumesIt)
+{
+    TRecordingHost host;
+    TRunState& run = Prepare(Join({" SIMULATE", " GENERATE 1,,,1", " SEIZE 1", " ADVANCE 10", " RELEASE 1",
+                                   " SAVEVALUE 1,C1", " TERMINATE 1", " GENERATE 7,,,1,5", " SEIZE 1",
+                                   " ADVANCE 2", " RELEASE 1", " SAVEVALUE 2,C1", " TERMINATE 1", " START 2",
+                                   " END"}), host);
+    Step(run);
+    TFacility& f = *run.Store.Facilities[1];
+    TTransaction* low = f.Holder;
+    EXPECT_EQ(Step(run), 7);
+    EXPECT_EQ(f.Preempted, 1);
+    EXPECT_EQ(f.Seizers, 2);
+    EXPECT_EQ(f.PreemptedStack, low);
+    EXPECT_EQ(low->Time, 4);   // the time it still had to wait
+    EXPECT_EQ(run.Store.Block(3)->CurrentCount, 1);   // still counted in its ADVANCE
+    EXPECT_CHAINS_SOUND(run);
+    EXPECT_EQ(Step(run), 9);
+    EXPECT_EQ(f.Preempted, 0);
+    EXPECT_EQ(f.Holder, low);
+    EXPECT_EQ(f.Busy, 1);
+    EXPECT_EQ(low->Time, 13);
+    EXPECT_EQ(Step(run), 13);
+    EXPECT_EQ(Savevalues(run, 1, 2), (std::vector<std::int32_t>{13, 9}));
+    EXPECT_EQ(f.Seizers, 0);
+    EXPECT_EQ(f.Busy, 0);
+    EXPECT_EQ(f.Entries, 2);
+    EXPECT_DOUBLE_EQ(f.BusyTime, 12);
+    EXPECT_DOUBLE_EQ(f.Utilisation, 12.0 / 13);
+    EXPECT_DOUBLE_EQ(f.AverageTime, 6);
+    EXPECT_CHAINS_SOUND(run);
+}
+
+TEST(Facility, NoPreemptionByEqualPriorityOrOfAHolderOutsideAdvance)
+{
+    TRecordingHost host;
+    // the holder waits at a TEST, not in an ADVANCE: the priority-5 SEIZE is refused
+    TRunState& run = Prepare(Join({" SIMULATE", " GENERATE 1,,,1", " SEIZE 1", " TEST E X1,1", " RELEASE 1",
+                                   " TERMINATE 1", " GENERATE 3,,,1,5", " SEIZE 1", " TERMINATE 1",
+                                   " GENERATE 3,,,1", " SEIZE 1", " TERMINATE 1", " START 2", " END"}), host);
+    Step(run);
+    EXPECT_EQ(Step(run), 3);
+    EXPECT_EQ(run.Store.Block(6)->CurrentCount, 1);   // waits before its SEIZE
+    EXPECT_EQ(run.Store.Block(9)->CurrentCount, 1);
+    EXPECT_EQ(run.Store.Facilities[1]->Preempted, 0);
+    EXPECT_EQ(run.Store.Facilities[1]->Entries, 1);
+    EXPECT_CHAINS_SOUND(run);
+}
+
+TEST(Facility, AHolderThatTerminatesLeavesNoDanglingReference)
+{
+    TRecordingHost host;
+    TRunState& run = Prepare(Join({" SIMULATE", " GENERATE 1,,,1", " SEIZE 1", " TERMINATE", " GENERATE 5,,,1,9",
+                                   " SEIZE 1", " SAVEVALUE 1,C1", " TERMINATE 1", " GENERATE 8,,,1", " GATE U 1",
+                                   " RELEASE 1", " TERMINATE 1", " START 2", " END"}), host);
+    Step(run);
+    TFacility& f = *run.Store.Facilities[1];
+    EXPECT_EQ(f.Busy, 1);
+    EXPECT_EQ(f.Holder, nullptr);
+    EXPECT_EQ(Step(run), 5);   // nobody can be displaced: the priority-9 SEIZE is refused
+    EXPECT_EQ(run.Store.Block(4)->CurrentCount, 1);
+    EXPECT_EQ(f.Entries, 1);
+    EXPECT_CHAINS_SOUND(run);
+    EXPECT_EQ(Step(run), 8);   // a RELEASE by another frees it, and the waiter takes it
+    EXPECT_EQ(f.Entries, 2);
+    EXPECT_EQ(run.Store.Savevalues[1], 8);
+    EXPECT_EQ(f.Holder, nullptr);
+    EXPECT_EQ(run.TerminationCount, 0);
+    EXPECT_CHAINS_SOUND(run);
+}
+
+TEST(Facility, ReleaseErrors)
+{
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " RELEASE 1", " TERMINATE 1", " START 1", " END"})), 39);
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " ASSIGN 1,200", " RELEASE *1", " TERMINATE 1",
+                             " START 1", " END"})), 38);
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " ASSIGN 1,200", " SEIZE *1", " TERMINATE 1",
+                             " START 1", " END"})), 38);
+}
+
+TEST(Storage, ACapacityOfTwoAdmitsTheThirdAtTheTimeOfTheLeave)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 STORAGE 2", " GENERATE 1,,,3", " ENTER 1", Record("C1"),
+                                    " ADVANCE 5", " LEAVE 1", " TERMINATE 1", " START 3", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(Savevalues(run, 1, 3), (std::vector<std::int32_t>{1, 2, 6}));
+    const TStorage& s = *run.Store.Storages[1];
+    EXPECT_EQ(s.Contents, 0);
+    EXPECT_EQ(s.Entries, 3);
+    EXPECT_EQ(s.MaxContents, 2);
+    EXPECT_DOUBLE_EQ(s.Area, 15);
+    EXPECT_DOUBLE_EQ(s.AverageContents, 15.0 / 11);
+    EXPECT_DOUBLE_EQ(s.Utilisation, 15.0 / 11 / 2);
+    EXPECT_DOUBLE_EQ(s.AverageTime, 5);
+}
+
+TEST(Queue, ZeroEntriesAndTimeAverages)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", " GENERATE 2,,,2", " QUEUE 1", " DEPART 1", " QUEUE 2",
+                                    " ADVANCE 1", " DEPART 2", " TERMINATE 1", " START 2", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    const TQueueEntity& q1 = *run.Store.Queues[1];
+    const TQueueEntity& q2 = *run.Store.Queues[2];
+    EXPECT_EQ(q1.ZeroEntries, 2);
+    EXPECT_EQ(q2.ZeroEntries, 0);
+    EXPECT_EQ(q2.Entries, 2);
+    EXPECT_EQ(q2.MaxContents, 1);
+    EXPECT_DOUBLE_EQ(q2.Area, 2);
+    EXPECT_DOUBLE_EQ(q2.AverageContents, 0.4);
+    EXPECT_DOUBLE_EQ(q2.AverageTime, 1);
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " DEPART 3", " TERMINATE 1", " START 1", " END"})), 37);
+}
+
+TEST(UserChain, LinkOrdersAndUnlink)
+{
+    struct Case { const char* order; const char* count; std::vector<std::int32_t> freed; };
+    const Case cases[] = {
+        {"FIFO", "2", {1, 2}},
+        {"LIFO", "2", {3, 2}},
+        {"2", "ALL", {2, 3, 1}},   // P2 = 5, 3, 5: ascending, the later 5 ahead of the earlier
+    };
+    for (const Case& c : cases) {
+        TRecordingHost host;
+        const std::string count = std::string(" START ") + (c.freed.size() == 3 ? "3" : "2");
+        TRunState& run = Simulate(
+            Join({" SIMULATE", "1 FUNCTION P1,D3", "1,5/2,3/3,5", " GENERATE 1,,,3", kNumberArrivals[0],
+                  kNumberArrivals[1], " ASSIGN 2,FN1", std::string(" LINK 1,") + c.order, Record("P1", "OUT"), " TERMINATE 1",
+                  " GENERATE 10,,,1", std::string(" UNLINK 1,OUT,") + c.count, " TERMINATE", count, " END"}),
+            host);
+        ASSERT_EQ(run.ErrorNumber, 0) << c.order;
+        EXPECT_EQ(Savevalues(run, 1, static_cast<int>(c.freed.size())), c.freed) << c.order;
+        const TUserChain& chain = *run.Store.UserChains[1];
+        EXPECT_EQ(chain.Entries, 3);
+        EXPECT_EQ(chain.Contents, 3 - static_cast<int>(c.freed.size()));
+        EXPECT_EQ(chain.MaxContents, 3);
+        EXPECT_EQ(run.Store.Block(5)->CurrentCount, chain.Contents);   // the linked stay counted in LINK
+        EXPECT_CHAINS_SOUND(run);
+    }
+}
+
+TEST(UserChain, UnlinkAllOfAnEmptyChain)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", " GENERATE 1,,,1", " LINK 1,FIFO", " GENERATE 3,,,1",
+                                    " UNLINK 1,OUT,ALL", " UNLINK 1,OUT,ALL", " TERMINATE 1", "OUT TERMINATE",
+                                    " START 1", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    const TUserChain& c = *run.Store.UserChains[1];
+    EXPECT_EQ(c.Contents, 0);
+    EXPECT_EQ(c.Entries, 1);
+    EXPECT_DOUBLE_EQ(c.Area, 2);
+    EXPECT_DOUBLE_EQ(c.AverageContents, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(c.AverageTime, 2);
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " UNLINK 4,OUT,1", "OUT TERMINATE 1", " START 1", " END"})), 41);
+}
+
+TEST(Tabulate, ValuesFallIntoTheirClasses)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 FUNCTION P1,D6", "1,10/2,10.004/3,11/4,20/5,21/6,-7",
+                                    "1 TABLE FN1,10,5,3", " GENERATE 1,,,6", kNumberArrivals[0], kNumberArrivals[1],
+                                    " TABULATE 1", " TERMINATE 1", " START 6", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    const TTableEntity& t = *run.Store.Tables[1];
+    std::vector<std::int32_t> frequencies, limits;
+    for (int k = 1; k <= 4; ++k) {
+        frequencies.push_back(t.Classes[static_cast<size_t>(k)].Frequency);
+        limits.push_back(t.Classes[static_cast<size_t>(k)].UpperLimit);
+    }
+    EXPECT_EQ(frequencies, (std::vector<std::int32_t>{3, 1, 1, 1}));
+    EXPECT_EQ(limits, (std::vector<std::int32_t>{10, 15, 20, 25}));
+    EXPECT_DOUBLE_EQ(t.OverflowSum, 21);
+    EXPECT_EQ(t.Count, 6);
+    EXPECT_DOUBLE_EQ(t.Sum, 65.004);
+    EXPECT_DOUBLE_EQ(t.Mean, 65.004 / 6);
+    EXPECT_NEAR(t.MeanSquare, (100 + 10.004 * 10.004 + 121 + 400 + 441 + 49) / 6, 1e-9);
+    EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " TABULATE 2", " TERMINATE 1", " START 1", " END"})), 27);
+}
