@@ -82,6 +82,10 @@ private:
     std::int64_t live_ = 0;
 };
 
+/// Transactions that may exist at one time: far above any real model, it stops a model whose
+/// transactions pile up for ever before it exhausts the memory.
+inline constexpr std::int64_t kMaxTransactions = 2'000'000;
+
 /// Block entries and arrivals allowed at one clock time before the run is taken to be stuck in a
 /// loop that never lets the clock move.
 inline constexpr std::int64_t kRunawayLimit = 100'000'000;
@@ -148,8 +152,9 @@ enum TSimulatorError : int {
     seFunctionWithoutPoints = 48, ///< a FUNCTION has no points
     seClockStuck = 49,            ///< the clock never moves on (runaway guard)
     seTimeOverflow = 50,          ///< a time beyond the largest clock value
+    seTooManyTransactions = 51,   ///< more transactions at once than the program can hold
 };
-inline constexpr int kLastErrorNumber = 50;
+inline constexpr int kLastErrorNumber = 51;
 
 // The operations of the batch loop.
 void PrepareBatch(TRunState& run);
