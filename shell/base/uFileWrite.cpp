@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,17 @@ mode_t ModeFor(const std::string& path)
 
 }   // namespace
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes)
+void WriteFileReplacing(const std::string& name, std::string_view bytes)
 {
     const char* kWriteFailed = "Datoteka ne moze da se upise:";
+    // A model kept behind a symbolic link is replaced where it lies; the link stays.
+    std::string path = name;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(name, ec)) {
+        auto target = std::filesystem::weakly_canonical(name, ec);
+        if (!ec)
+            path = target.string();
+    }
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)

@@ -56,6 +56,16 @@ TEST_F(FileWriteTest, KeepsTheModeOfTheFileItReplaces)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(FileWriteTest, AFileBehindALinkIsReplacedWhereItLies)
+{
+    fs::create_directory(Path("store"));
+    WriteFileReplacing(Path("store/m.gps"), "old");
+    fs::create_symlink(Path("store/m.gps"), Path("m.gps"));
+    WriteFileReplacing(Path("m.gps"), "new");
+    EXPECT_TRUE(fs::is_symlink(Path("m.gps")));
+    EXPECT_EQ(ReadWholeFile(Path("store/m.gps")), "new");
+}
+
 // A full disk is met as a write that fails part way; a file-size limit produces exactly that.
 TEST_F(FileWriteTest, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile)
 {

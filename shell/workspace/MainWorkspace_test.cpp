@@ -2,7 +2,9 @@
 
 #include "uFileWrite.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -435,4 +437,62 @@ TEST_F(WorkspaceTest, AListingThatCannotBeDeletedEndsTheSave)
     fs::create_directory(Model("banka.lst"));
     EXPECT_THROW(ws.SaveModel(Model("banka")), EInOutError);
     EXPECT_EQ(Get(Model("banka.gps")), "A\r\n");
+}
+
+// The same workspace over the program's own assembler and simulator.
+class WorkspaceEngineTest : public WorkspaceTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        const char* source = std::getenv("ZORVIK_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        source_ = source;
+        for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
+            fs::copy_file(source_ / "data" / file, fs::path(ProgramDir()) / file);
+    }
+    TLines Example(const char* name) const
+    {
+        return SplitLines(ReadWholeFile((source_ / "examples" / name).string()));
+    }
+
+    TModelWorkspace real{view, menu, BuiltInEngine()};
+    fs::path source_;
+};
+
+TEST_F(WorkspaceEngineTest, SimulatingAnExampleListsItsTablesAndSavesWhatItShows)
+{
+    real.StartUp(ProgramDir());
+    view.log.clear();
+    view.Type(Example("transit.gps"));
+    real.Simulate();
+    EXPECT_FALSE(Exists(ProgramDir() + ".gps"));
+    EXPECT_NE(std::find(view.listing.begin(), view.listing.end(), "No errors detected"), view.listing.end());
+    ASSERT_FALSE(view.report.empty());
+    EXPECT_EQ(view.report[0], "ZORVIK/DRALO Ver. 4.0, Simulating results");
+    EXPECT_EQ(view.titles, (std::vector<std::string>{"Tabela1", "Redovi", "Uredjaji"}));
+    EXPECT_EQ(view.log.front(), "page 1");
+    EXPECT_NE(std::find(view.log.begin(), view.log.end(), "page 2"), view.log.end());
+    EXPECT_EQ(BuiltInEngine().ResultPages()->at(1).Cells.at(1).at(3), "505");
+
+    real.SaveModel(Model("transit"));
+    EXPECT_EQ(SplitLines(Get(Model("transit.rez"))), view.report);
+    EXPECT_EQ(SplitLines(Get(Model("transit.lst"))), view.listing);
+    EXPECT_EQ(BuiltInEngine().ResultPages(), nullptr);
+}
+
+TEST_F(WorkspaceEngineTest, AModelWithErrorsKeepsItsTemporarySourceAndTheEarlierTables)
+{
+    real.StartUp(ProgramDir());
+    view.Type(Example("shop.gps"));
+    real.Simulate();
+    ASSERT_EQ(view.titles.size(), 2u);
+    view.log.clear();
+    view.Type({" SIMULATE", " GENERATE 10", " NOSUCHBLOCK 3", " END"});
+    real.Simulate();
+    EXPECT_EQ(view.log[1], "message U modelu ima gresaka!!!");
+    EXPECT_EQ(Get(ProgramDir() + ".gps"), " SIMULATE\r\n GENERATE 10\r\n NOSUCHBLOCK 3\r\n END\r\n");
+    EXPECT_NE(std::find(view.listing.begin(), view.listing.end(), "Error detected"), view.listing.end());
+    EXPECT_TRUE(view.report.empty());
+    EXPECT_EQ(view.titles, (std::vector<std::string>{"Redovi", "Uredjaji"}));
 }

@@ -1,0 +1,495 @@
+#include "Main.h"
+
+#include "uFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Text(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+// File names are the file system's bytes, not 8-bit text.
+std::string NameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString NameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+QString Joined(const TLines& lines)
+{
+    QStringList list;
+    for (const std::string& line : lines)
+        list << Text(line);
+    return list.join('\n');
+}
+
+QFont PixelFont(const char* family, int pixels)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+/// The designed window font; "Ottawa YU" is not installed here and falls back to the sans-serif face.
+QFont DesignedWindowFont() { return PixelFont("Ottawa YU", 14); }
+
+/// The 7-bit national substitutes in the program's texts, shown as the letters they stand for.
+QString YuLetters(const char* text)
+{
+    static const QString from = QStringLiteral("[\\]^@{|}~`");
+    static const QString to = QStringLiteral("ŠĐĆČŽšđćčž");
+    QString shown = QString::fromLatin1(text);
+    for (QChar& c : shown)
+        if (qsizetype i = from.indexOf(c); i >= 0)
+            c = to[i];
+    return shown;
+}
+
+/// A name without its extension: the text from the last "." after the last "/" goes.
+QString BezExt(const QString& name)
+{
+    qsizetype dot = name.lastIndexOf('.');
+    return dot > name.lastIndexOf('/') ? name.left(dot) : name;
+}
+
+/// Every paragraph of the report starts 30 points in.
+void IndentFirstLines(QTextEdit* view)
+{
+    QTextCursor all(view->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat indent;
+    indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
+    all.mergeBlockFormat(indent);
+}
+
+const char* const kModelFilter = "GPSS models(*.gps) (*.gps *.GPS)";
+
+}   // namespace
+
+/// The hidden sheet the simulator lays its result tables out for: its parent's width is theirs.
+class TAForm::THostSheet : public TSimulatorHost {
+public:
+    explicit THostSheet(TAForm& form) : form_(form) {}
+    void ShowMessage(const std::string& text) override { form_.ShowMessage(text); }
+    void Beep() override { QApplication::beep(); }
+    int HostWidth() const override { return form_.pcSenka->width(); }
+
+private:
+    TAForm& form_;
+};
+
+TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
+    : engine_(engine), host_(std::make_unique<THostSheet>(*this))
+{
+    setObjectName("AForm");
+    setWindowTitle("Zorvik");
+    setGeometry(52, 223, 812, 350);
+    setFont(DesignedWindowFont());
+    CreatePages();
+    CreateMenus();
+    ConnectEvents();
+    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
+    FormCreate();
+    workspace_->StartUp(programDir);
+}
+
+TAForm::~TAForm() = default;
+
+void TAForm::CreatePages()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    setCentralWidget(client);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    PageControl = new QTabWidget(client);
+    PageControl->setObjectName("PageControl");
+    // A click on a tab takes the focus, so a page without a text control leaves it on the tabs.
+    PageControl->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(PageControl);
+
+    auto textPage = [this](const char* pageName, const char* caption, auto* view, const char* viewName,
+                           QFont font) {
+        auto* page = new QWidget;
+        page->setObjectName(pageName);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        view->setParent(page);
+        view->setObjectName(viewName);
+        view->setFont(font);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pageLayout->addWidget(view);
+        PageControl->addTab(page, caption);
+    };
+
+    kod = new QPlainTextEdit;
+    kod->setLineWrapMode(QPlainTextEdit::NoWrap);
+    kod->setTabChangesFocus(false);
+    textPage("TabKod", "Izvorni kod", kod, "kod", PixelFont("Courier New", 12));
+
+    greske = new QPlainTextEdit;
+    greske->setReadOnly(true);
+    greske->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textPage("TabGreske", "Listing", greske, "greske", PixelFont("Courier New", 12));
+
+    Rezultati = new QTextEdit;
+    Rezultati->setReadOnly(true);
+    Rezultati->setAcceptRichText(true);
+    textPage("TabRezultati", "Rezultati", Rezultati, "Rezultati", PixelFont("Courier New", 13));
+
+    QWidget* tables = CreateTablesPage();
+    tables->setObjectName("TabGraph");
+    PageControl->addTab(tables, "Tabele i grafikoni");
+
+    Pomoc = new QPlainTextEdit;
+    Pomoc->setReadOnly(true);
+    Pomoc->setPlainText(HelpText());
+    textPage("TabPomoc", "Uputstvo", Pomoc, "Pomoc", PixelFont("Arial", 15));
+
+    // Never seen: it lies behind the pages and only lends its width to the result tables.
+    pcSenka = new QTabWidget(client);
+    pcSenka->setObjectName("pcSenka");
+    TabSenka = new QWidget;
+    TabSenka->setObjectName("TabSenka");
+    pcSenka->addTab(TabSenka, "TabSenka");
+    pcSenka->hide();
+    pcSenka->lower();
+    client->installEventFilter(this);
+}
+
+void TAForm::CreateMenus()
+{
+    menuBar()->setObjectName("MainMenu1");
+    Program1 = menuBar()->addMenu("&Program");
+    Program1->setObjectName("Program1");
+
+    QMenu* diagram = menuBar()->addMenu("Blok dijagram");
+    diagram->setObjectName("Graficki1");
+    UnosGPSSprogramaprekografickogblokdijagrama1 =
+        diagram->addAction("Unos GPSS programa preko grafickog blok dijagrama");
+    UnosGPSSprogramaprekografickogblokdijagrama1->setObjectName("UnosGPSSprogramaprekografickogblokdijagrama1");
+
+    QMenu* simulation = menuBar()->addMenu("&Simulacija");
+    simulation->setObjectName("Simulacija1");
+    Simuliraj1 = simulation->addAction("&Zapocni simulaciju");
+    Simuliraj1->setObjectName("Simuliraj1");
+    simulation->addSeparator()->setObjectName("N1");
+    Stampajrezlutate1 = simulation->addAction("Stampaj rezultate");
+    Stampajrezlutate1->setObjectName("Stampajrezlutate1");
+    IskopirajrezultatenaClipboard1 = simulation->addAction("Kopiraj rezultate na \"clipboard\"");
+    IskopirajrezultatenaClipboard1->setObjectName("IskopirajrezultatenaClipboard1");
+}
+
+void TAForm::ConnectEvents()
+{
+    connect(PageControl, &QTabWidget::currentChanged, this, &TAForm::PageControlChange);
+    kod->installEventFilter(this);
+    auto command = [this](QAction* item, void (TAForm::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+    };
+    command(UnosGPSSprogramaprekografickogblokdijagrama1, &TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click);
+    command(Simuliraj1, &TAForm::Simuliraj1Click);
+    command(Stampajrezlutate1, &TAForm::Stampajrezlutate1Click);
+    command(IskopirajrezultatenaClipboard1, &TAForm::IskopirajrezultatenaClipboard1Click);
+}
+
+void TAForm::FormCreate()
+{
+    pcSenka->setGeometry(centralWidget()->rect());
+    firstActivation_ = true;
+    ShowPage(TWorkspacePage::IzvorniKod);
+    BuildProgramMenu();
+    IndentFirstLines(Rezultati);
+}
+
+// The Program menu until the menu component builds it: the same items calling the same events.
+void TAForm::BuildProgramMenu()
+{
+    Program1->clear();
+    auto item = [this](const char* caption, const char* name, std::function<void()> command) {
+        QAction* action = Program1->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    };
+    item("Novi", "Auto_Stavka1", [this] { ProgramNovi(); });
+    item("&Ucitaj", "Auto_Stavka2", [this] { ProgramUcitaj(); });
+    item("&Snimi", "Auto_Stavka4", [this] { ProgramSnimi(); });
+    item("Snimi pod &drugim nazivom", "Auto_Stavka5", [this] { ProgramSnimiKao(); });
+    Program1->addSeparator();
+    item("Font", "Auto_Stavka7", [this] { ProgramFont(); });
+    item("O programu", "Auto_Stavka8", [this] {
+        bool dozvoli = true;
+        AMOProgramu(dozvoli);
+    });
+    item("&Kraj", "Auto_Stavka9", [this] { ProgramKraj(); });
+}
+
+bool TAForm::MayDiscardEdits()
+{
+    if (!modified_)
+        return true;
+    auto answer = QMessageBox::question(
+        this, "Zorvik", YuLetters("Dosada{nji podaci su bili modifikovani! Da li zelite da ih snimite?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) {
+        ProgramSnimi();
+        return !modified_;
+    }
+    return answer == QMessageBox::No;
+}
+
+void TAForm::ProgramNovi()
+{
+    if (!MayDiscardEdits())
+        return;
+    currentName_.clear();
+    modified_ = false;
+    AMNovi();
+}
+
+void TAForm::ProgramUcitaj()
+{
+    if (!MayDiscardEdits())
+        return;
+    QString path = QFileDialog::getOpenFileName(this, "Izaberite fajl koji zelite da ucitate", QString(),
+                                                kModelFilter, nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    modified_ = false;
+    currentName_ = NameBytes(BezExt(path));
+    AMUcitaj(NameText(currentName_));
+}
+
+void TAForm::ProgramSnimi()
+{
+    if (currentName_.empty()) {
+        ProgramSnimiKao();
+        return;
+    }
+    AMSnimi(NameText(currentName_));
+    modified_ = false;
+}
+
+void TAForm::ProgramSnimiKao()
+{
+    QString path = QFileDialog::getSaveFileName(this, "Izaberite naziv pod kojim ce fajl biti snimljen",
+                                                QString(), kModelFilter, nullptr,
+                                                QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty())
+        return;
+    std::string name = NameBytes(BezExt(path));
+    AMSnimi(NameText(name));
+    currentName_ = name;
+    modified_ = false;
+}
+
+void TAForm::ProgramFont()
+{
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, font(), this, "Font", QFontDialog::DontUseNativeDialog);
+    if (ok)
+        setFont(chosen);
+}
+
+void TAForm::ProgramKraj()
+{
+    bool canClose = true;
+    AMKraj(this, canClose);
+    if (canClose && MayDiscardEdits())
+        QApplication::quit();
+}
+
+// {====== Events of the window and the Program menu
+
+void TAForm::AMNovi() { workspace_->NewModel(); }
+void TAForm::AMUcitaj(const QString& naziv) { workspace_->LoadModel(NameBytes(naziv)); }
+void TAForm::AMSnimi(const QString& naziv) { workspace_->SaveModel(NameBytes(naziv)); }
+void TAForm::AMKraj(QObject*, bool&) { workspace_->SaveWindowFont(); }
+
+void TAForm::AMOProgramu(bool& dozvoli)
+{
+    dozvoli = false;
+    if (showAbout_)
+        showAbout_();
+}
+
+void TAForm::FormActivate()
+{
+    if (!firstActivation_)
+        return;
+    firstActivation_ = false;
+    if (!showSplash_)
+        return;
+    QPoint at = pos();
+    move(2000, 2000);
+    showSplash_();
+    move(at);
+}
+
+void TAForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RunCommand([this] { FormActivate(); });
+    QMainWindow::changeEvent(event);
+}
+
+void TAForm::closeEvent(QCloseEvent* event)
+{
+    // The window never closes by itself: the exit command ends the program or keeps it running.
+    event->ignore();
+    RunCommand([this] { ProgramKraj(); });
+}
+
+bool TAForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == kod && event->type() == QEvent::KeyRelease)
+        RunCommand([this] { kodKeyUp(); });
+    else if (watched == centralWidget() && event->type() == QEvent::Resize)
+        pcSenka->setGeometry(centralWidget()->rect());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAForm::kodKeyUp() { workspace_->NoteEdit(kod->document()->isModified()); }
+
+void TAForm::PageControlChange(int index)
+{
+    if (pageChangeByProgram_)
+        return;
+    switch (index) {
+    case 0: kod->setFocus(); break;
+    case 1: greske->setFocus(); break;
+    case 2: Rezultati->setFocus(); break;
+    default: break;
+    }
+}
+
+void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
+{
+    if (showDiagram_)
+        showDiagram_();
+}
+
+void TAForm::ReplaceSourceText(const QString& text)
+{
+    kod->setPlainText(text);
+    ShowPage(TWorkspacePage::IzvorniKod);
+}
+
+void TAForm::Simuliraj1Click() { workspace_->Simulate(); }
+void TAForm::Stampajrezlutate1Click() { workspace_->PrintResults(); }
+void TAForm::IskopirajrezultatenaClipboard1Click() { workspace_->CopyResults(); }
+
+void TAForm::RunCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, "Zorvik", QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(this, "Zorvik", "Nepoznata greska!");
+    }
+}
+
+// {====== What the workspace shows
+
+void TAForm::ShowSource(const TLines& lines) { kod->setPlainText(Joined(lines)); }
+
+TLines TAForm::EditedSource() const { return SplitLines(Bytes(kod->toPlainText())); }
+
+void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Joined(lines)); }
+
+void TAForm::ShowReport(const TLines& lines)
+{
+    Rezultati->setPlainText(Joined(lines));
+    IndentFirstLines(Rezultati);
+}
+
+void TAForm::ShowPage(TWorkspacePage page)
+{
+    pageChangeByProgram_ = true;
+    PageControl->setCurrentIndex(static_cast<int>(page));
+    pageChangeByProgram_ = false;
+}
+
+void TAForm::SetCaption(const std::string& caption) { setWindowTitle(NameText(caption)); }
+
+void TAForm::ShowMessage(const std::string& text)
+{
+    QMessageBox::information(this, "Zorvik", Text(text));
+}
+
+TWindowFont TAForm::WindowFont() const
+{
+    return {Bytes(font().family()), font().bold(), font().italic()};
+}
+
+void TAForm::SetWindowFont(const TWindowFont& stored)
+{
+    QFont f = font();
+    f.setFamily(Text(stored.Name));
+    f.setBold(stored.Bold);
+    f.setItalic(stored.Italic);
+    setFont(f);
+}
+
+std::unique_ptr<QPrinter> TAForm::Printer()
+{
+    if (printerSource_)
+        return printerSource_(this);
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (all.isEmpty()) {
+            ShowMessage("Nije instaliran nijedan stampac!");
+            return nullptr;
+        }
+        info = all.first();
+    }
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+void TAForm::PrintReport(const std::string& jobTitle)
+{
+    std::unique_ptr<QPrinter> printer = Printer();
+    if (!printer)
+        return;
+    printer->setDocName(NameText(jobTitle));
+    Rezultati->document()->print(printer.get());
+}
+
+void TAForm::CopyReport()
+{
+    Rezultati->selectAll();
+    Rezultati->copy();
+    QTextCursor cursor = Rezultati->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    Rezultati->setTextCursor(cursor);
+}
+
+TSimulatorHost& TAForm::ResultHost() { return *host_; }
+
+bool TZorvikApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(activeWindow(), "Zorvik", QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(activeWindow(), "Zorvik", "Nepoznata greska!");
+    }
+    return false;
+}

@@ -1,0 +1,189 @@
+// Main: the program's main window TAForm: the source editor, the listing, the report, the result tables
+// and charts and the help text, under the Program, block-diagram and Simulation menus.
+#pragma once
+
+#include "MainWorkspace.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QBarCategoryAxis;
+class QBarSeries;
+class QBarSet;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QGraphicsItem;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+class QValueAxis;
+
+/// Gives the printer a job prints on; null when there is none (the user has been told).
+using TPrinterSource = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
+
+class TAForm : public QMainWindow, public TWorkspaceView, public TModelMenuState {
+    Q_OBJECT
+public:
+    TAForm(TModelEngine& engine, const std::string& programDir);
+    ~TAForm() override;
+
+    TModelWorkspace& Workspace() { return *workspace_; }
+
+    // Hooks for the windows that come with their own component: each shows its window modally.
+    void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
+    void SetAbout(std::function<void()> showAbout) { showAbout_ = std::move(showAbout); }
+    void SetDiagramWindow(std::function<void()> showDiagram) { showDiagram_ = std::move(showDiagram); }
+    /// The diagram window's translation replaces the editor's text and brings the source page up.
+    void ReplaceSourceText(const QString& text);
+    /// Where print jobs go; by default the system's default printer.
+    void SetPrinterSource(TPrinterSource source) { printerSource_ = std::move(source); }
+
+    /// Runs a command; an input/output failure or any other exception ends it and is shown.
+    void RunCommand(const std::function<void()>& command);
+
+    // The Program menu's events.
+    void AMNovi();
+    void AMUcitaj(const QString& naziv);
+    void AMSnimi(const QString& naziv);
+    void AMKraj(QObject* Sender, bool& CanClose);
+    void AMOProgramu(bool& dozvoli);
+
+    // TModelMenuState, kept here until the Program-menu component holds it.
+    bool Modified() const override { return modified_; }
+    void SetModified(bool modified) override { modified_ = modified; }
+    std::string CurrentName() const override { return currentName_; }
+
+public slots:
+    void PageControlChange(int index);
+    void UnosGPSSprogramaprekografickogblokdijagrama1Click();
+    void Simuliraj1Click();
+    void Stampajrezlutate1Click();
+    void IskopirajrezultatenaClipboard1Click();
+    // The tables-and-charts page.
+    void TabelaCBChange();
+    void VrstaCBChange();
+    void monoClick();
+    void CB3dClick();
+    void KopirajClick();
+    void StampajClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // TWorkspaceView
+    void ShowSource(const TLines& lines) override;
+    TLines EditedSource() const override;
+    void ShowListing(const TLines& lines) override;
+    void ShowReport(const TLines& lines) override;
+    void ShowPage(TWorkspacePage page) override;
+    void SetCaption(const std::string& caption) override;
+    void ShowMessage(const std::string& text) override;
+    void RefillTableList(const TResultPages* pages) override;
+    void ClearChart() override;
+    void HideTableGrid() override;
+    void SelectFirstTable() override;
+    TWindowFont WindowFont() const override;
+    void SetWindowFont(const TWindowFont& font) override;
+    void PrintReport(const std::string& jobTitle) override;
+    void CopyReport() override;
+    TSimulatorHost& ResultHost() override;
+
+    void FormCreate();
+    void FormActivate();
+    void kodKeyUp();
+
+    void CreatePages();
+    QWidget* CreateTablesPage();
+    QWidget* CreateChartPage();
+    void CreateChart();
+    void CreateMenus();
+    void BuildProgramMenu();
+    void ConnectEvents();
+
+    // The interim Program menu's commands, until the menu component takes them over.
+    bool MayDiscardEdits();
+    void ProgramNovi();
+    void ProgramUcitaj();
+    void ProgramSnimi();
+    void ProgramSnimiKao();
+    void ProgramFont();
+    void ProgramKraj();
+
+    const TResultTable* SelectedTable() const;
+    void FillGrid(const TResultTable& table);
+    void RestyleChart();
+    void Rebuild3dFaces();
+    void AddBar(const QString& label, double value);
+    std::unique_ptr<QPrinter> Printer();
+
+    class THostSheet;
+    TModelEngine& engine_;
+    std::unique_ptr<THostSheet> host_;
+    std::unique_ptr<TModelWorkspace> workspace_;
+    std::function<void()> showSplash_, showAbout_, showDiagram_;
+    TPrinterSource printerSource_;
+    bool firstActivation_ = true;
+    bool pageChangeByProgram_ = false;
+    bool modified_ = false;
+    std::string currentName_;
+
+    QTabWidget* PageControl = nullptr;
+    QPlainTextEdit* kod = nullptr;
+    QPlainTextEdit* greske = nullptr;
+    QTextEdit* Rezultati = nullptr;
+    QPlainTextEdit* Pomoc = nullptr;
+    QTabWidget* pcSenka = nullptr;
+    QWidget* TabSenka = nullptr;
+    QMenu* Program1 = nullptr;
+    QAction* Simuliraj1 = nullptr;
+    QAction* Stampajrezlutate1 = nullptr;
+    QAction* IskopirajrezultatenaClipboard1 = nullptr;
+    QAction* UnosGPSSprogramaprekografickogblokdijagrama1 = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QComboBox* TabelaCB = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QTableWidget* sgTabela = nullptr;
+    QComboBox* VrstaCB = nullptr;
+    QCheckBox* CB3d = nullptr;
+    QCheckBox* mono = nullptr;
+    QPushButton* Kopiraj = nullptr;
+    QPushButton* Stampaj = nullptr;
+    QChartView* chart = nullptr;
+    QChart* chartModel_ = nullptr;
+    QBarSeries* Series1 = nullptr;
+    QBarCategoryAxis* axisX_ = nullptr;
+    QValueAxis* axisY_ = nullptr;
+    QList<QGraphicsItem*> faces_;
+};
+
+/// The data kinds a result table offers, in order, each with the column it charts.
+struct TDataKind {
+    const char* Text;
+    int Column;
+};
+std::vector<TDataKind> DataKindsFor(const std::string& title);
+
+/// The fixed text of the help page.
+QString HelpText();
+
+/// The program's application object. Its general error handler shows what a command let through (an
+/// input/output failure or any other exception), and the program keeps running.
+class TZorvikApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,15 @@
+// Zorvik: the desktop program.
+#include "Main.h"
+
+#include <QApplication>
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    TZorvikApplication app(argc, argv);
+    QApplication::setApplicationName("Zorvik");
+    std::setlocale(LC_NUMERIC, "");
+    TAForm form(BuiltInEngine(), ExecutableDir());
+    form.showMaximized();
+    return QApplication::exec();
+}
