@@ -4,7 +4,7 @@
 #include "MenuKitDialogs.h"
 
 #include <QAction>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QWidget>
@@ -66,22 +66,27 @@ TAutoMenu::TAutoMenu(QWidget* owner, TMenuFlavour flavour)
     for (int n = 1; n <= ItemCount; ++n) {
         QAction* item;
         if (n == 3) {
-            FPonovo = std::make_unique<QMenu>(FNazivi[2]);
+            FPonovo = new QMenu(FNazivi[2], owner);
             FPonovo->setObjectName(QStringLiteral("Auto_Stavka3"));
             item = FPonovo->menuAction();
+        } else if (n == 6) {
+            item = new QAction(this);  // the separator keeps its caption "-" but shows none
+            item->setSeparator(true);
         } else {
             item = new QAction(FNazivi[static_cast<size_t>(n - 1)], this);
         }
-        item->setSeparator(n == 6);
         item->setObjectName(QStringLiteral("Auto_Stavka%1").arg(n));
         item->setData(n);  // the tag: the item's number
-        connect(item, &QAction::triggered, this, [this, item] { itemclick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded(*FDialogs, [&] { itemclick(item); }); });
         FStavke[static_cast<size_t>(n - 1)] = item;
     }
     owner->installEventFilter(this);
 }
 
-TAutoMenu::~TAutoMenu() = default;
+TAutoMenu::~TAutoMenu()
+{
+    delete FPonovo;
+}
 
 void TAutoMenu::SetDialogs(TMenuKitDialogs* dialogs)
 {
@@ -154,7 +159,7 @@ void TAutoMenu::SetPrecica(bool value)
     FUkljuci_precicu = value;
     OSvezi_precicu();
     if (!value)
-        EnableMenu(FPonovo.get(), false);
+        EnableMenu(FPonovo, false);
 }
 
 void TAutoMenu::SetFajlPrecice(const QString& value)
@@ -191,7 +196,7 @@ void TAutoMenu::Osvezi()
             FMeni->addAction(Stavka(n));
     OSvezi_precicu();
     if (!FPrecica)
-        EnableMenu(FPonovo.get(), false);
+        EnableMenu(FPonovo, false);
 }
 
 void TAutoMenu::OSvezi_precicu()
@@ -206,7 +211,7 @@ void TAutoMenu::OSvezi_precicu()
         FPrecica->SetDialogs(FDialogs);
         FPrecica->SetDesignMode(FDesignMode);
     }
-    FPrecica->SetPrethodna(FPonovo.get());
+    FPrecica->SetPrethodna(FPonovo);
     FPrecica->SetFANP(FAko_Nema_Precice);
     FPrecica->OnSelect = [this](QObject* sender, const QString& naziv) { Izabrana_precica(sender, naziv); };
     FPrecica->SetAuto_Ubaci(false);
@@ -373,7 +378,9 @@ bool TAutoMenu::Close()
 bool TAutoMenu::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FOwner && event->type() == QEvent::Close && !FDesignMode) {
-        event->setAccepted(Close());
+        bool closes = false;
+        RunGuarded(*FDialogs, [&] { closes = Close(); });
+        event->setAccepted(closes);
         return true;
     }
     return QObject::eventFilter(watched, event);

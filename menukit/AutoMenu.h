@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
-#include <memory>
 
 class QAction;
 class TMenuKitDialogs;
@@ -104,7 +104,7 @@ public:
     /// Item n (1 to 9); item 3 is the item of the recent-files submenu.
     QAction* Stavka(int n) const;
     /// The recent-files submenu under item 3.
-    QMenu* PonovoMeni() const { return FPonovo.get(); }
+    QMenu* PonovoMeni() const { return FPonovo; }
     /// The recent-files list; none until it is first switched on.
     TPrecica* Precica() const { return FPrecica; }
     QFont Font() const { return FFont; }
@@ -172,7 +172,7 @@ private:
     QString FOpen_title;
     QString FSave_title;
     std::array<QAction*, ItemCount> FStavke{};  // item 3 is the submenu's own item
-    std::unique_ptr<QMenu> FPonovo;             // the submenu of item 3: "Ponovo ucitaj ..."
+    QPointer<QMenu> FPonovo;  // the submenu of item 3, "Ponovo ucitaj ..."; a widget in the window, ours to delete
     QPointer<TPrecica> FPrecica;
     TMenuKitDialogs* FDialogs;
 };

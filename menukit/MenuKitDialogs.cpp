@@ -25,6 +25,11 @@ public:
         QMessageBox::information(QApplication::activeWindow(), BoxTitle(), shown);
     }
 
+    void ShowError(const QString& text) override
+    {
+        QMessageBox::critical(QApplication::activeWindow(), BoxTitle(), text);
+    }
+
     TOdgovor Ask(const QString& text, bool withCancel) override
     {
         QMessageBox box(QMessageBox::Question, BoxTitle(), ShownText(text),
@@ -100,6 +105,19 @@ private:
 };
 
 }  // namespace
+
+bool RunGuarded(TMenuKitDialogs& dialogs, const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception& e) {
+        dialogs.ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        dialogs.ShowError(QStringLiteral("Nepoznata greska!"));
+    }
+    return false;
+}
 
 TMenuKitDialogs& QtMenuKitDialogs()
 {

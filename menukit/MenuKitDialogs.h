@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 /// The user's answer to a question.
@@ -25,6 +26,8 @@ public:
 
     /// A plain message box with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    /// A failure that ended a command: a file that could not be read or written, an error of the host.
+    virtual void ShowError(const QString& text) = 0;
     /// A confirmation with Yes and No, and Cancel when withCancel. Closing the box answers Cancel, or No
     /// when there is no Cancel button.
     virtual TOdgovor Ask(const QString& text, bool withCancel) = 0;
@@ -37,6 +40,10 @@ public:
     /// Asks the application to end.
     virtual void Terminate() = 0;
 };
+
+/// Runs a command of the menu: a failure thrown by it (or by the host's event) ends the command there and is
+/// shown as an error. False when the command ended so.
+bool RunGuarded(TMenuKitDialogs& dialogs, const std::function<void()>& command);
 
 /// The Qt implementation: Qt's own (non-native) dialogs and message boxes.
 TMenuKitDialogs& QtMenuKitDialogs();

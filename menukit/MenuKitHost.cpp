@@ -12,6 +12,8 @@ TKomponentaHost::TKomponentaHost(QWidget* parent, bool designMode, const QString
 {
     if (designMode)
         resize(TileSize, TileSize);
+    else
+        hide();  // explicitly, so that showing the form does not show it
 }
 
 void TKomponentaHost::setVisible(bool visible)
@@ -36,13 +38,13 @@ void TKomponentaHost::paintEvent(QPaintEvent*)
 }
 
 TPrecicaHost::TPrecicaHost(QWidget* parent, bool designMode)
-    : TKomponentaHost(parent, designMode, QStringLiteral("MRU")), FPrecica(new TPrecica(this))
+    : TKomponentaHost(parent, designMode, QStringLiteral("Pre")), FPrecica(new TPrecica(this))
 {
     FPrecica->SetDesignMode(designMode);
 }
 
 TAutoMenuHost::TAutoMenuHost(QWidget* parent, bool designMode)
-    : TKomponentaHost(parent, designMode, QStringLiteral("Meni"))
+    : TKomponentaHost(parent, designMode, QStringLiteral("AM"))
 {
     // the form's window is the menu's owner; made parentless, the host is its own window
     FAutoMenu = new TAutoMenu(window(), TMenuFlavour::Package);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -163,7 +164,7 @@ void TPrecica::Osvezi()
         auto* item = new QAction(QStringLiteral("%1: %2").arg(n).arg(FStavke[static_cast<size_t>(n - 1)]), menu);
         item->setObjectName(QStringLiteral("Stavka_Precice%1").arg(n));
         item->setData(n);  // the tag: the entry's number
-        connect(item, &QAction::triggered, this, [this, item] { click(item); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded(*FDialogs, [&] { click(item); }); });
         menu->addAction(item);
     }
     EnableMenu(menu, FBroj > 0);
@@ -250,8 +251,14 @@ bool TPrecica::Snimi()
 {
     if (FDesignMode || FileNamePart(FNaziv_Fajla).isEmpty())
         return false;
-    if (!QFileInfo::exists(FNaziv_Fajla))
+    const QFileInfo file(FNaziv_Fajla);
+    if (!file.exists())
         return WriteNewFile();
+    if (!file.isFile()) {
+        // a folder, a pipe or a device: reading it for the other lines could block or never end
+        ReportFileError(FNaziv_Fajla, QStringLiteral("nije obican fajl"));
+        return false;
+    }
     if (QFileInfo::exists(TempName)) {
         FDialogs->ShowMessage(QStringLiteral("Prectemp.tmp exists. Please remove if not needed!"));
         return false;
@@ -334,5 +341,5 @@ bool TPrecica::RewriteThroughTemp()
 
 void TPrecica::ReportFileError(const QString& fileName, const QString& reason) const
 {
-    FDialogs->ShowMessage(QStringLiteral("Greska pri radu sa fajlom %1: %2").arg(fileName, reason));
+    FDialogs->ShowError(QStringLiteral("Greska pri radu sa fajlom %1: %2").arg(fileName, reason));
 }

@@ -57,6 +57,7 @@ private slots:
     void recentModelWithUnsavedWork();
     void recentListOff();
     void noHandlers();
+    void aFailingHostEndsTheCommand();
     void font_data();
     void font();
     void saveAsOverwrite_data();
@@ -137,6 +138,8 @@ void tst_TAutoMenu::items()
         QCOMPARE(item->data().toInt(), n);
         QCOMPARE(item->isSeparator(), n == 6);
     }
+    QCOMPARE(Am->Naziv(6), QString("-"));
+    QVERIFY(Am->Stavka(6)->text().isEmpty());  // a separator with a text would show it
     QCOMPARE(Am->Stavka(3)->menu(), Am->PonovoMeni());
     QVERIFY(!Am->Stavka(3)->isEnabled());  // no recent-files list
     QCOMPARE(Am->Precica(), nullptr);
@@ -480,6 +483,40 @@ void tst_TAutoMenu::noHandlers()
     Dialogs.Answers.clear();
     am.Stavka(9)->trigger();
     QCOMPARE(Dialogs.Terminations, 1);
+}
+
+void tst_TAutoMenu::aFailingHostEndsTheCommand()
+{
+    Make();
+    Am->SetFajlPrecice("ZORVIK.ini");
+    Am->SetPrecica(true);
+    Am->Precica()->Ubaci("/m/b");
+    Am->Precica()->Ubaci("/m/a");
+    Am->OnSnimi = [](const QString& n) { throw std::runtime_error("cannot write " + n.toStdString() + ".gps"); };
+    Am->OnUcitaj = [](const QString&) { throw std::runtime_error("cannot read"); };
+    Am->SetCurrentName("/m/luka");
+    Am->SetModified(true);
+
+    Click(4);  // the save failed: the work is still unsaved
+    QCOMPARE(Dialogs.Errors, QStringList{"cannot write /m/luka.gps"});
+    QVERIFY(Am->Modified());
+
+    Dialogs.Answers << TOdgovor::Yes;
+    Click(9);  // Exit, Yes, and the save fails: the program must not end
+    QCOMPARE(Dialogs.Errors.size(), 2);
+    QCOMPARE(Dialogs.Terminations, 0);
+    QVERIFY(Am->Modified());
+
+    Dialogs.Answers << TOdgovor::Yes;
+    QVERIFY(!Window->close());  // the same by the window's frame
+    QCOMPARE(Dialogs.Errors.size(), 3);
+    QCOMPARE(Dialogs.Terminations, 0);
+
+    Am->SetModified(false);
+    Am->PonovoMeni()->actions()[1]->trigger();  // the host failed to load: the list and the name stay
+    QCOMPARE(Dialogs.Errors.last(), QString("cannot read"));
+    QCOMPARE(Am->Precica()->Precice(), (QStringList{"/m/a", "/m/b"}));
+    QCOMPARE(Am->CurrentName(), QString("/m/luka"));
 }
 
 void tst_TAutoMenu::font_data()

@@ -269,7 +269,7 @@ void tst_TPrecica::ucitaj()
     QCOMPARE(p->Naziv_Fajla(), Path("ZORVIK.ini"));
     QCOMPARE(p->Precice(), entries);
     QCOMPARE(Menu->actions().size(), std::min<int>(entries.size(), 5));
-    QVERIFY(Dialogs.Messages.isEmpty());
+    QVERIFY(Dialogs.Messages.isEmpty() && Dialogs.Errors.isEmpty());
 }
 
 void tst_TPrecica::missingFileKeepsList()
@@ -317,7 +317,7 @@ void tst_TPrecica::snimi()
     QVERIFY(p->Snimi());
     QCOMPARE(Read("ZORVIK.ini"), after);
     QVERIFY(!QFile::exists("prectemp.tmp"));
-    QVERIFY(Dialogs.Messages.isEmpty());
+    QVERIFY(Dialogs.Messages.isEmpty() && Dialogs.Errors.isEmpty());
 }
 
 void tst_TPrecica::snimiCreatesFileWithBlockOnly()
@@ -357,8 +357,8 @@ void tst_TPrecica::failedSaveKeepsFileWhole()
     p->SetImeFajla(Path("ZORVIK.ini"));
     p->Ubaci("novo");
     QVERIFY(!p->Snimi());
-    QCOMPARE(Dialogs.Messages.size(), 1);
-    QVERIFY(Dialogs.Messages[0].startsWith("Greska pri radu sa fajlom "));
+    QCOMPARE(Dialogs.Errors.size(), 1);
+    QVERIFY(Dialogs.Errors[0].startsWith("Greska pri radu sa fajlom " + Path("prectemp.tmp")));
     QCOMPARE(Read("ZORVIK.ini"), old);
     QVERIFY(QFileInfo(Path("prectemp.tmp")).isSymLink());
 
@@ -366,10 +366,19 @@ void tst_TPrecica::failedSaveKeepsFileWhole()
     QVERIFY(QFile::remove(Path("prectemp.tmp")));
     QVERIFY(QDir(Dir->path()).mkdir("mapa.ini"));
     p->SetImeFajla(Path("mapa.ini"));
-    Dialogs.Messages.clear();
+    Dialogs.Errors.clear();
     QVERIFY(!p->Snimi());
-    QCOMPARE(Dialogs.Messages.size(), 1);
+    QCOMPARE(Dialogs.Errors.size(), 1);
     QVERIFY(QFileInfo(Path("mapa.ini")).isDir());
+    QVERIFY(!QFile::exists(Path("prectemp.tmp")));
+
+    // a pipe in the list file's place: neither loading nor saving may wait on it
+    QVERIFY(::mkfifo(QFile::encodeName(Path("cev.ini")).constData(), 0600) == 0);
+    Dialogs.Errors.clear();
+    QVERIFY(p->Ucitaj(Path("cev.ini")));
+    QCOMPARE(p->Precice(), (QStringList{"novo", "staro"}));
+    QVERIFY(!p->Snimi());
+    QCOMPARE(Dialogs.Errors.size(), 1);
     QVERIFY(!QFile::exists(Path("prectemp.tmp")));
 }
 
@@ -395,7 +404,7 @@ void tst_TPrecica::saveAcrossFileSystems()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), Lines({"x", Start, "novo", End, "y"}));
     QVERIFY(!QFile::exists("prectemp.tmp"));
-    QVERIFY(Dialogs.Messages.isEmpty());
+    QVERIFY(Dialogs.Messages.isEmpty() && Dialogs.Errors.isEmpty());
 }
 
 void tst_TPrecica::namesRoundTripInSystemCodePage()

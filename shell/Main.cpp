@@ -4,10 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -46,25 +43,6 @@ QFont PixelFont(const char* family, int pixels)
 /// The designed window font; "Ottawa YU" is not installed here and falls back to the sans-serif face.
 QFont DesignedWindowFont() { return PixelFont("Ottawa YU", 14); }
 
-/// The 7-bit national substitutes in the program's texts, shown as the letters they stand for.
-QString YuLetters(const char* text)
-{
-    static const QString from = QStringLiteral("[\\]^@{|}~`");
-    static const QString to = QStringLiteral("ŠĐĆČŽšđćčž");
-    QString shown = QString::fromLatin1(text);
-    for (QChar& c : shown)
-        if (qsizetype i = from.indexOf(c); i >= 0)
-            c = to[i];
-    return shown;
-}
-
-/// A name without its extension: the text from the last "." after the last "/" goes.
-QString BezExt(const QString& name)
-{
-    qsizetype dot = name.lastIndexOf('.');
-    return dot > name.lastIndexOf('/') ? name.left(dot) : name;
-}
-
 /// Every paragraph of the report starts 30 points in.
 void IndentFirstLines(QTextEdit* view)
 {
@@ -74,8 +52,6 @@ void IndentFirstLines(QTextEdit* view)
     indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
     all.mergeBlockFormat(indent);
 }
-
-const char* const kModelFilter = "GPSS models(*.gps) (*.gps *.GPS)";
 
 }   // namespace
 
@@ -100,6 +76,7 @@ TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
     setFont(DesignedWindowFont());
     CreatePages();
     CreateMenus();
+    CreateAM();
     ConnectEvents();
     workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
     FormCreate();
@@ -212,106 +189,33 @@ void TAForm::FormCreate()
     pcSenka->setGeometry(centralWidget()->rect());
     firstActivation_ = true;
     ShowPage(TWorkspacePage::IzvorniKod);
-    BuildProgramMenu();
+    AM->Aktiviraj();
     IndentFirstLines(Rezultati);
 }
 
-// The Program menu until the menu component builds it: the same items calling the same events.
-void TAForm::BuildProgramMenu()
+// The Program menu: the menu component builds it, asks its questions, keeps the recent models in
+// "ZORVIK.ini" and takes over the window's close request; the window answers its events.
+void TAForm::CreateAM()
 {
-    Program1->clear();
-    auto item = [this](const char* caption, const char* name, std::function<void()> command) {
-        QAction* action = Program1->addAction(caption);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    };
-    item("Novi", "Auto_Stavka1", [this] { ProgramNovi(); });
-    item("&Ucitaj", "Auto_Stavka2", [this] { ProgramUcitaj(); });
-    item("&Snimi", "Auto_Stavka4", [this] { ProgramSnimi(); });
-    item("Snimi pod &drugim nazivom", "Auto_Stavka5", [this] { ProgramSnimiKao(); });
-    Program1->addSeparator();
-    item("Font", "Auto_Stavka7", [this] { ProgramFont(); });
-    item("O programu", "Auto_Stavka8", [this] {
-        bool dozvoli = true;
-        AMOProgramu(dozvoli);
-    });
-    item("&Kraj", "Auto_Stavka9", [this] { ProgramKraj(); });
+    AM = new TAutoMenu(this);
+    AM->setObjectName("AM");
+    AM->SetPrecica(true);
+    AM->SetMeni(Program1);
+    AM->SetFajlPrecice("ZORVIK.ini");
+    AM->SetFilter("GPSS models(*.gps)|*.GPS");
+    AM->SetNaziv_sa_ekstenzijom(false);
+    AM->SetAuto_promena_fonta(true);
+    AM->SetMax_velicina_fonta(25);
+    AM->OnUcitaj = [this](const QString& naziv) { AMUcitaj(naziv); };
+    AM->OnSnimi = [this](const QString& naziv) { AMSnimi(naziv); };
+    AM->OnNovi = [this](QObject*) { AMNovi(); };
+    AM->OnKraj = [this](QObject* sender, bool& CanClose) { AMKraj(sender, CanClose); };
+    AM->OnOProgramu = [this](bool& dozvoli) { AMOProgramu(dozvoli); };
 }
 
-bool TAForm::MayDiscardEdits()
-{
-    if (!modified_)
-        return true;
-    auto answer = QMessageBox::question(
-        this, "Zorvik", YuLetters("Dosada{nji podaci su bili modifikovani! Da li zelite da ih snimite?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) {
-        ProgramSnimi();
-        return !modified_;
-    }
-    return answer == QMessageBox::No;
-}
-
-void TAForm::ProgramNovi()
-{
-    if (!MayDiscardEdits())
-        return;
-    currentName_.clear();
-    modified_ = false;
-    AMNovi();
-}
-
-void TAForm::ProgramUcitaj()
-{
-    if (!MayDiscardEdits())
-        return;
-    QString path = QFileDialog::getOpenFileName(this, "Izaberite fajl koji zelite da ucitate", QString(),
-                                                kModelFilter, nullptr, QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty())
-        return;
-    modified_ = false;
-    currentName_ = NameBytes(BezExt(path));
-    AMUcitaj(NameText(currentName_));
-}
-
-void TAForm::ProgramSnimi()
-{
-    if (currentName_.empty()) {
-        ProgramSnimiKao();
-        return;
-    }
-    AMSnimi(NameText(currentName_));
-    modified_ = false;
-}
-
-void TAForm::ProgramSnimiKao()
-{
-    QString path = QFileDialog::getSaveFileName(this, "Izaberite naziv pod kojim ce fajl biti snimljen",
-                                                QString(), kModelFilter, nullptr,
-                                                QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty())
-        return;
-    std::string name = NameBytes(BezExt(path));
-    AMSnimi(NameText(name));
-    currentName_ = name;
-    modified_ = false;
-}
-
-void TAForm::ProgramFont()
-{
-    bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, font(), this, "Font", QFontDialog::DontUseNativeDialog);
-    if (ok)
-        setFont(chosen);
-}
-
-void TAForm::ProgramKraj()
-{
-    bool canClose = true;
-    AMKraj(this, canClose);
-    if (canClose && MayDiscardEdits())
-        QApplication::quit();
-}
+bool TAForm::Modified() const { return AM->Modified(); }
+void TAForm::SetModified(bool modified) { AM->SetModified(modified); }
+std::string TAForm::CurrentName() const { return NameBytes(AM->CurrentName()); }
 
 // {====== Events of the window and the Program menu
 
@@ -345,13 +249,6 @@ void TAForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         RunCommand([this] { FormActivate(); });
     QMainWindow::changeEvent(event);
-}
-
-void TAForm::closeEvent(QCloseEvent* event)
-{
-    // The window never closes by itself: the exit command ends the program or keeps it running.
-    event->ignore();
-    RunCommand([this] { ProgramKraj(); });
 }
 
 bool TAForm::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 // and charts and the help text, under the Program, block-diagram and Simulation menus.
 #pragma once
 
+#include "AutoMenu.h"
 #include "MainWorkspace.h"
 
 #include <QApplication>
@@ -58,10 +59,10 @@ public:
     void AMKraj(QObject* Sender, bool& CanClose);
     void AMOProgramu(bool& dozvoli);
 
-    // TModelMenuState, kept here until the Program-menu component holds it.
-    bool Modified() const override { return modified_; }
-    void SetModified(bool modified) override { modified_ = modified; }
-    std::string CurrentName() const override { return currentName_; }
+    // TModelMenuState: the Program-menu component's values.
+    bool Modified() const override;
+    void SetModified(bool modified) override;
+    std::string CurrentName() const override;
 
 public slots:
     void PageControlChange(int index);
@@ -79,7 +80,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -110,17 +110,8 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
-    void BuildProgramMenu();
+    void CreateAM();
     void ConnectEvents();
-
-    // The interim Program menu's commands, until the menu component takes them over.
-    bool MayDiscardEdits();
-    void ProgramNovi();
-    void ProgramUcitaj();
-    void ProgramSnimi();
-    void ProgramSnimiKao();
-    void ProgramFont();
-    void ProgramKraj();
 
     const TResultTable* SelectedTable() const;
     void FillGrid(const TResultTable& table);
@@ -137,8 +128,6 @@ private:
     TPrinterSource printerSource_;
     bool firstActivation_ = true;
     bool pageChangeByProgram_ = false;
-    bool modified_ = false;
-    std::string currentName_;
 
     QTabWidget* PageControl = nullptr;
     QPlainTextEdit* kod = nullptr;
@@ -148,6 +137,7 @@ private:
     QTabWidget* pcSenka = nullptr;
     QWidget* TabSenka = nullptr;
     QMenu* Program1 = nullptr;
+    TAutoMenu* AM = nullptr;
     QAction* Simuliraj1 = nullptr;
     QAction* Stampajrezlutate1 = nullptr;
     QAction* IskopirajrezultatenaClipboard1 = nullptr;

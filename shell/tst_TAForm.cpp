@@ -2,6 +2,7 @@
 // simulator, with a temporary program directory.
 #include "Main.h"
 
+#include "TFakeMenuDialogs.h"
 #include "uFileWrite.h"
 
 #include <QAction>
@@ -132,6 +133,10 @@ private slots:
     void aValueThatIsNoNumberIsReportedAndTheBarsBeforeItStay();
     void aFailingCommandIsReportedAndTheProgramGoesOn();
     void closingTheWindowWritesConfigDatThenAsks();
+    void theProgramMenuIsTheMenuComponent();
+    void recentModelsAreKeptAcrossRuns();
+    void exitWritesConfigDatAndEndsTheProgram();
+    void aboutShowsTheAboutWindowOnly();
     void simulatingAnExampleShowsItsTablesAndCharts();
     void withoutAPrinterPrintingSaysSo();
     void theSplashComesOnTheFirstActivationOnly();
@@ -175,6 +180,7 @@ private:
     void StartAnswering();
 
     std::unique_ptr<QTemporaryDir> dir_;
+    QString oldCurrent_;
     std::unique_ptr<TFakeEngine> engine_;
     std::unique_ptr<TAForm> form_;
     QTimer answerer_;
@@ -189,6 +195,8 @@ void tst_TAForm::init()
     std::setlocale(LC_NUMERIC, "C");
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+    oldCurrent_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));   // the start directory: "ZORVIK.ini" lies there
     engine_ = std::make_unique<TFakeEngine>();
     form_ = std::make_unique<TAForm>(*engine_, dir_->path().toStdString() + "/");
     form_->resize(1000, 700);
@@ -207,6 +215,7 @@ void tst_TAForm::cleanup()
     answerer_.disconnect();
     form_.reset();
     engine_.reset();
+    QDir::setCurrent(oldCurrent_);
     dir_.reset();
 }
 
@@ -357,8 +366,8 @@ void tst_TAForm::menusHaveTheirItemsAndNoShortcuts()
     QStringList program;
     for (QAction* a : Child<QMenu>("Program1")->actions())
         program << (a->isSeparator() ? "-" : a->text());
-    QCOMPARE(program, (QStringList{"Novi", "&Ucitaj", "&Snimi", "Snimi pod &drugim nazivom", "-", "Font",
-                                   "O programu", "&Kraj"}));
+    QCOMPARE(program, (QStringList{"Novi", "&Ucitaj", "Ponovo ucitaj ...", "&Snimi", "Snimi pod &drugim nazivom",
+                                   "-", "Font", "O programu", "&Kraj"}));
     for (QAction* a : Form().findChildren<QAction*>())
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
 }
@@ -757,6 +766,86 @@ void tst_TAForm::closingTheWindowWritesConfigDatThenAsks()
     QVERIFY(QFile::exists(dir_->filePath("config.dat")));
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_.first().startsWith(QString::fromUtf8("Dosadašnji podaci su bili modifikovani!")));
+}
+
+void tst_TAForm::theProgramMenuIsTheMenuComponent()
+{
+    auto* am = Child<TAutoMenu>("AM");
+    QCOMPARE(am->Meni(), Child<QMenu>("Program1"));
+    QVERIFY(am->Ukljuci_precicu());
+    QCOMPARE(am->FajlPrecice(), QString("ZORVIK.ini"));
+    QCOMPARE(am->Filter(), QString("GPSS models(*.gps)|*.GPS"));
+    QVERIFY(!am->Naziv_sa_ekstenzijom());
+    QVERIFY(am->Auto_promena_fonta());
+    QCOMPARE(am->Max_velicina_fonta(), 25);
+    QCOMPARE(am->Ako_Nema_Precice(), TPrecica::TANP_Ignorisi);
+    QVERIFY(am->Naziv_programa().isEmpty());
+    QCOMPARE(am->Precica()->Naziv_Fajla(), dir_->filePath("ZORVIK.ini"));
+    QVERIFY(!Child<QAction>("Auto_Stavka3")->isEnabled());   // no earlier models yet
+
+    // the editor's edits mark the component's flag, which the workspace and the window read
+    Type("x");
+    QVERIFY(am->Modified());
+    QVERIFY(Form().Modified());
+    TFakeMenuDialogs dialogs;
+    am->SetDialogs(&dialogs);
+    dialogs.Answers << TOdgovor::No;
+    Child<QAction>("Auto_Stavka1")->trigger();   // New, after No to the question
+    QCOMPARE(dialogs.Questions.size(), 1);
+    QVERIFY(Child<QPlainTextEdit>("kod")->toPlainText().isEmpty());
+    QVERIFY(!am->Modified());
+    QCOMPARE(Form().windowTitle(), QString("Zorvik"));
+    am->SetDialogs(nullptr);
+}
+
+void tst_TAForm::recentModelsAreKeptAcrossRuns()
+{
+    TFakeMenuDialogs dialogs;
+    Child<TAutoMenu>("AM")->SetDialogs(&dialogs);
+    Type("        GENERATE 10");
+    dialogs.FileNames << dir_->filePath("banka.gps");
+    Child<QAction>("Auto_Stavka5")->trigger();
+    QVERIFY(QFile::exists(dir_->filePath("banka.gps")));
+    QCOMPARE(Form().windowTitle(), QString("Zorvik : banka"));
+    form_.reset();   // the program ends: the list reaches its file
+    QCOMPARE(QByteArray::fromStdString(ReadWholeFile(dir_->filePath("ZORVIK.ini").toStdString())),
+             "[Spisak precica]\r\n" + dir_->filePath("banka").toLocal8Bit() + "\r\n[Kraj spiska precica]\r\n");
+
+    form_ = std::make_unique<TAForm>(*engine_, dir_->path().toStdString() + "/");
+    auto* recent = Child<TAutoMenu>("AM")->PonovoMeni();
+    QVERIFY(Child<QAction>("Auto_Stavka3")->isEnabled());
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions()[0]->text(), "1: " + dir_->filePath("banka"));
+    recent->actions()[0]->trigger();
+    QCOMPARE(Child<QPlainTextEdit>("kod")->toPlainText(), QString("        GENERATE 10"));
+    QCOMPARE(Form().CurrentName(), dir_->filePath("banka").toStdString());
+    QCOMPARE(Form().windowTitle(), QString("Zorvik : banka"));
+}
+
+void tst_TAForm::exitWritesConfigDatAndEndsTheProgram()
+{
+    TFakeMenuDialogs dialogs;
+    Child<TAutoMenu>("AM")->SetDialogs(&dialogs);
+    QVERIFY(!QFile::exists(dir_->filePath("config.dat")));
+    Child<QAction>("Auto_Stavka9")->trigger();
+    QVERIFY(QFile::exists(dir_->filePath("config.dat")));
+    QVERIFY(dialogs.Questions.isEmpty());   // nothing unsaved
+    QCOMPARE(dialogs.Terminations, 1);
+    QVERIFY(Form().isVisible());   // the window goes only with the application
+    Child<TAutoMenu>("AM")->SetDialogs(nullptr);
+}
+
+void tst_TAForm::aboutShowsTheAboutWindowOnly()
+{
+    TFakeMenuDialogs dialogs;
+    Child<TAutoMenu>("AM")->SetDialogs(&dialogs);
+    Child<TAutoMenu>("AM")->SetNaziv_programa("Zorvik");   // even with a text of its own, the host decides
+    int shown = 0;
+    Form().SetAbout([&] { ++shown; });
+    Child<QAction>("Auto_Stavka8")->trigger();
+    QCOMPARE(shown, 1);
+    QVERIFY(dialogs.Messages.isEmpty());
+    Child<TAutoMenu>("AM")->SetDialogs(nullptr);
 }
 
 void tst_TAForm::simulatingAnExampleShowsItsTablesAndCharts()

@@ -15,6 +15,7 @@ public:
 
     // what was asked
     QStringList Messages;
+    QStringList Errors;
     QStringList Questions;
     QList<bool> QuestionsWithCancel;
     QList<TFileDialogSettings> OpenDialogs;
@@ -24,6 +25,7 @@ public:
     int Terminations = 0;
 
     void ShowMessage(const QString& text) override { Messages << text; }
+    void ShowError(const QString& text) override { Errors << text; }
 
     TOdgovor Ask(const QString& text, bool withCancel) override
     {
