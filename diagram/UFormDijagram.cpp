@@ -9,14 +9,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -34,6 +38,8 @@ TFormDijagram::TFormDijagram(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("FormDijagram"));
     setWindowTitle(QStringLiteral("Blok dijagram"));
     resize(767, 567);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -213,8 +219,14 @@ void TFormDijagram::SaveDiagram(const QString& fileName)
 
 int TFormDijagram::LoadDiagram(const QString& fileName)
 {
+    const std::vector<std::string> lines = SplitLines(ReadWholeFile(FilePath(fileName)));
+    const auto described = std::count_if(lines.begin(), lines.end(),
+                                         [](const std::string& line) { return RecordFromLine(line).has_value(); });
+    if (Symbols_.size() + described > kMaxSymbols)
+        throw std::length_error("Blok dijagram bi imao vise od " + std::to_string(kMaxSymbols) +
+                                " simbola; fajl \"" + FilePath(fileName) + "\" nije ucitan.");
     int skipped = 0;
-    for (const std::string& line : SplitLines(ReadWholeFile(FilePath(fileName)))) {
+    for (const std::string& line : lines) {
         if (TSimbol* symbol = TSimbol::CreateFromLine(line, this)) {
             symbol->hide();
             Symbols_.append(symbol);
@@ -277,7 +289,7 @@ void TFormDijagram::SpeedButton3Click()
     int skipped = 0;
     try {
         skipped = LoadDiagram(fileName);
-    } catch (const EInOutError& error) {
+    } catch (const std::exception& error) {
         ArrangeSymbols();   // show what was read before the failure
         ShowError(error);
         return;

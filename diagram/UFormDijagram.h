@@ -36,7 +36,8 @@ public:
     /// Writes the diagram file; throws EInOutError.
     void SaveDiagram(const QString& fileName);
     /// Appends the symbols of a diagram file and returns how many lines described no symbol.
-    /// Throws EInOutError; the symbols of the lines before a failing one stay appended.
+    /// Throws EInOutError; the symbols of the lines before a failing one stay appended. A file that
+    /// would take the diagram past kMaxSymbols throws std::length_error and appends nothing.
     int LoadDiagram(const QString& fileName);
 
 signals:

@@ -11,6 +11,10 @@
 inline constexpr int kRowHeight = 90;
 inline constexpr int kBranchOffset = 140;
 
+/// The most symbols a diagram holds: a file that would take it further is not opened, since every
+/// symbol is a small window of its own and tens of thousands would stall the program.
+inline constexpr int kMaxSymbols = 5000;
+
 /// Where one symbol of the diagram stands on the drawing area.
 struct TPlacement {
     int Left = 0;

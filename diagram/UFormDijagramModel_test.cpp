@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +67,15 @@ TEST_F(DiagramFile, SixSymbolExampleSavedReadBackAndTranslated)
     EXPECT_EQ(readBack, symbols);
     ArrangeSymbols(readBack, 767);
     EXPECT_EQ(TranslateToGpss(readBack), kSixSymbolGpss);
+}
+
+TEST(DiagramFileExample, TheShippedExampleIsTheSixSymbolDiagram)
+{
+    const char* source = std::getenv("ZORVIK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string bytes = ReadWholeFile(std::string(source) + "/data/BlokDijagram/Primer.bd");
+    EXPECT_EQ(bytes.find("\r\n"), bytes.find('\n') - 1);   // CR LF line ends survive the checkout
+    EXPECT_EQ(SplitLines(bytes), kSixSymbolFile);
 }
 
 TEST(TranslateToGpss, WritesBranchSymbolsBeforeTheNextStart)

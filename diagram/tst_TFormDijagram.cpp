@@ -1,4 +1,5 @@
 #include "UFormDijagram.h"
+#include "UFormDijagramModel.h"
 #include "uFileWrite.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ private slots:
     void failedSaveKeepsTheOldFileAndShowsNoSuccess();
     void openAppendsAndTellsOfSkippedLines();
     void openWithAMissingPictureKeepsTheSymbolsReadBefore();
+    void openRefusesADiagramTooLargeToShow();
     void addWithAMissingPictureAddsNothing();
 
 private:
@@ -330,6 +332,22 @@ void tst_TFormDijagram::openWithAMissingPictureKeepsTheSymbolsReadBefore()
     QVERIFY2(answerer_->Messages[0].contains("Advance.bmp"), qPrintable(answerer_->Messages[0]));
     QCOMPARE(form_->Symbols().size(), 1);
     QCOMPARE(form_->Symbols()[0]->parentWidget(), form_->sbDijagram()->widget());
+}
+
+void tst_TFormDijagram::openRefusesADiagramTooLargeToShow()
+{
+    QTest::mouseClick(Button("BitBtn1"), Qt::LeftButton);
+    QByteArray lines;
+    for (int i = 0; i < kMaxSymbols; ++i)
+        lines += "start~~1~\r\n";
+    WriteFile(dir_->filePath("velik.bd"), lines);   // one more than the diagram may hold
+    answerer_->FileNames << dir_->filePath("velik.bd");
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages.size(), 1);
+    QVERIFY2(answerer_->Messages[0].contains("velik.bd"), qPrintable(answerer_->Messages[0]));
+    QVERIFY(!answerer_->Messages[0].contains("ucitan!"));
+    QCOMPARE(form_->Symbols().size(), 1);
+    QCOMPARE(form_->findChildren<TSimbol*>().size(), 1);
 }
 
 void tst_TFormDijagram::addWithAMissingPictureAddsNothing()

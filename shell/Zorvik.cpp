@@ -1,5 +1,6 @@
 // Zorvik: the desktop program.
 #include "Main.h"
+#include "ZorvikWindows.h"
 
 #include <QApplication>
 #include <clocale>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Zorvik");
     std::setlocale(LC_NUMERIC, "");
     TAForm form(BuiltInEngine(), ExecutableDir());
+    TZorvikWindows windows(form);
     form.showMaximized();
     return QApplication::exec();
 }

@@ -23,6 +23,7 @@ TSplash::TSplash(QWidget* parent)
     setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);   // a coarse timer may fire 5 % early
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, &TSplash::Timer1Timer);
 }

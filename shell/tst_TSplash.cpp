@@ -34,7 +34,7 @@ void tst_TSplash::closesByItselfAfterThreeSeconds()
     QElapsedTimer clock;
     clock.start();
     splash.exec();   // returns only when the splash closes itself
-    QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 2990, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!splash.isVisible());
     QCOMPARE(splash.Timer1->interval(), 600000);
     QVERIFY(splash.Timer1->isActive());   // a later firing closes the hidden window again: harmless

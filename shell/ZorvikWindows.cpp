@@ -1,0 +1,12 @@
+#include "ZorvikWindows.h"
+
+#include "Main.h"
+
+TZorvikWindows::TZorvikWindows(TAForm& form) : About(&form), Splash(&form), FormDijagram(&form)
+{
+    form.SetAbout([this] { About.ShowModal(); });
+    form.SetSplash([this] { Splash.exec(); });
+    form.SetDiagramWindow([this] { FormDijagram.exec(); });
+    QObject::connect(&FormDijagram, &TFormDijagram::TranslatedToGpss, &form,
+                     [&form](const QStringList& lines) { form.ReplaceSourceText(lines.join(u'\n')); });
+}
