@@ -50,7 +50,7 @@ void TEntityStore::Create()
 template <typename Slot>
 bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
 {
-    if (n <= GrowthThreshold(table.Capacity) || table.GrowthError == 0)
+    if (n <= table.Threshold || table.GrowthError == 0)
         return true;
     std::int32_t grown = GrownCapacity(table.Capacity);
     if (grown > kMaxTableCapacity) {
@@ -63,7 +63,7 @@ bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
         SimulationError(run, table.GrowthError);
         return false;
     }
-    table.Capacity = grown;
+    table.SetCapacity(grown);
     return true;
 }
 

@@ -145,12 +145,15 @@ struct TEntityTable {
     std::int32_t Capacity = 0;
     int GrowthError = 0;              ///< the error raised when the table cannot be enlarged
 
+    std::int32_t Threshold = 0;       ///< the number above which the table grows
+
     void Create(std::int32_t capacity, int growthError) {
         Slots.clear();
         Slots.resize(static_cast<size_t>(capacity) + 1);
-        Capacity = capacity;
+        SetCapacity(capacity);
         GrowthError = growthError;
     }
+    void SetCapacity(std::int32_t capacity);
     bool Holds(std::int64_t n) const { return n >= 0 && n <= Capacity; }
     Slot& operator[](std::int32_t n) { return Slots[static_cast<size_t>(n)]; }
     const Slot& operator[](std::int32_t n) const { return Slots[static_cast<size_t>(n)]; }
@@ -166,6 +169,13 @@ inline constexpr std::int32_t kMaxTableCapacity = 10'000'000;
 /// The capacity after one growth step and the number above which a table grows.
 std::int32_t GrownCapacity(std::int32_t capacity);
 std::int32_t GrowthThreshold(std::int32_t capacity);
+
+template <typename Slot>
+void TEntityTable<Slot>::SetCapacity(std::int32_t capacity)
+{
+    Capacity = capacity;
+    Threshold = GrowthThreshold(capacity);
+}
 
 struct TEntityStore {
     TRecordTable<TBlock> Blocks;

@@ -68,7 +68,7 @@ struct TChain {
     bool Empty() const { return First == nullptr; }
 };
 
-/// Transaction records of one run, reused after TERMINATE so that moving allocates nothing.
+/// Transaction records of one run, reused once destroyed, so that moving allocates nothing.
 class TTransactionPool {
 public:
     TTransaction* New();              ///< a record with every field 0 or none
@@ -142,7 +142,7 @@ void SimulationError(TRunState& run, int number);
 /// none when the file cannot be read.
 std::optional<std::string> ErrorText(const std::string& messagePath, int number);
 
-/// Error numbers beyond those of the original message file.
+/// Error numbers after 42: faults of a model that would otherwise crash, hang or run wild.
 enum TSimulatorError : int {
     seEntityOutsideTable = 43,    ///< an entity number is negative or beyond its table
     seRandomOutsideTable = 44,    ///< an RN number outside the generator table

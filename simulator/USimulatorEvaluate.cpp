@@ -29,7 +29,11 @@ double ClampToIntRange(double v)
 
 std::int32_t TruncToInt(double v)
 {
-    return static_cast<std::int32_t>(std::trunc(ClampToIntRange(v)));
+    if (v > -2147483649.0 && v < 2147483648.0)   // the conversion itself truncates toward zero
+        return static_cast<std::int32_t>(v);
+    if (std::isnan(v))
+        return 0;
+    return v < 0 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
 }
 
 std::int32_t RoundToInt(double v)
