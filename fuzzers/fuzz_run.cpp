@@ -1,8 +1,9 @@
 // fuzz_run: any bytes as a model; a model that assembles runs to its end, to a numbered error or to the
-// runaway guard, with its chains intact, within a bounded number of block moves.
+// runaway guard, with sound chains, within a bounded number of block moves.
 #include "UAsm.h"
 #include "UReport.h"
 #include "USimulator.h"
+#include "USimulatorTestSupport.h"
 #include "uFile.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,25 +46,15 @@ const std::string& AssemblerMessages()
     std::abort();
 }
 
-// Every link agrees with its neighbour, and each record carries the code of the chain it is on.
-void CheckChain(const TChain& chain, std::uint8_t code, const TRunState& run)
-{
-    const TTransaction* prev = nullptr;
-    std::int64_t seen = 0;
-    for (const TTransaction* x = chain.First; x; prev = x, x = x->Next) {
-        if (x->Prev != prev || x->Chain != code)
-            Fail("a chain's links disagree", run);
-        if (++seen > run.Pool.Live())
-            Fail("a chain holds more transactions than are alive, or loops", run);
-    }
-    if (chain.Last != prev)
-        Fail("a chain's last transaction is not its end", run);
-}
-
+// Any problem of the chains (links, order, membership, holders) stops the fuzzer with its list.
 void CheckChains(const TRunState& run)
 {
-    CheckChain(run.CurrentChain, chCurrent, run);
-    CheckChain(run.FutureChain, chFuture, run);
+    std::vector<std::string> problems = ChainProblems(run);
+    if (problems.empty())
+        return;
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "fuzz_run: %s\n", problem.c_str());
+    Fail("the chains are unsound", run);
 }
 
 // The run driver's batch loop, with a bound on the clock updates: a model whose clock moves on for
@@ -80,7 +72,9 @@ void RunBounded(TRunState& run)
                         return;
                     UpdateClock(run);
                     ScanCurrentChain(run);
-                    CheckChains(run);
+                    // the full check costs a walk over every live transaction: now and then
+                    if ((updates & (updates - 1)) == 0)
+                        CheckChains(run);
                 }
             }
         } else if (run.ErrorNumber == 0) {
@@ -106,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.ResultPages.reset();
     run.RunawayLimit = kMovesPerClockTime;
     RunBounded(run);
+    CheckChains(run);
     if (run.ErrorNumber < 0 || run.ErrorNumber > kLastErrorNumber)
         Fail("an error number outside the message file", run);
     if (run.Stopped && run.ErrorNumber == 0 && host.Messages != 0)

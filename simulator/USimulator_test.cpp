@@ -341,3 +341,17 @@ TEST(Errors, TablesThatCannotGrowRaiseTheirOwnNumbers)
     EXPECT_EQ(refused(st.Queues), 31);
     EXPECT_EQ(refused(st.LogicSwitches), 34);
 }
+
+TEST(RunDriver, ARunOfAHundredThousandTransactionsEndingWithClearHoldsNone)
+{
+    // Under the leak checker this run and the program's end must free every record.
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", " GENERATE 1", " ASSIGN 3,7", " ADVANCE 5", " TERMINATE",
+                                     " GENERATE 100000", " TERMINATE 1", " START 1", " CLEAR", " END"}), host);
+    EXPECT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(run.Store.Block(1)->TotalCount, 0);   // CLEAR zeroes the counts it found at 100000
+    EXPECT_EQ(run.Pool.Live(), 0);
+    EXPECT_EQ(run.CurrentChain.First, nullptr);
+    EXPECT_EQ(run.FutureChain.First, nullptr);
+    EXPECT_EQ(host.LastMessage(), "Simulacija je uspesno zavrsena");
+}
