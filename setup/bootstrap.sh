@@ -33,3 +33,17 @@ zorvik_build() {
     fi
     cmake --build "$dir" -j "$(nproc)" >&2
 }
+
+# zorvik_build_quietly BUILD_DIR: the same, saying nothing unless the build fails, so that a model's
+# report is all that ./zorvik prints.
+zorvik_build_quietly() {
+    local log
+    log=$(mktemp)
+    [ -f "$1/build.ninja" ] || echo "Building ZORVIK into $1 (the first time takes a few minutes)..." >&2
+    if ! zorvik_build "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
