@@ -160,9 +160,16 @@ void PrepareBlock(TRunState& run, std::int32_t number)
         return SimulationError(run, 3);
     if (!blocks.Holds(number))
         return SimulationError(run, seEntityOutsideTable);
-    TBlock& block = FreshRecord(blocks, number);
     const int type = CurrentStatement(run).StatementType;
+    // a GENERATE prepared again keeps its arrival stream: its pending arrival goes on from the clock
+    const TBlock* old = blocks[number].get();
+    const bool sameGenerate = old && old->BlockType == stGenerate && type == stGenerate;
+    const bool primed = sameGenerate && old->Primed;
+    const std::int32_t pending = sameGenerate ? old->Pending : 0;
+    TBlock& block = FreshRecord(blocks, number);
     block.BlockType = static_cast<std::uint8_t>(type);
+    block.Primed = primed;
+    block.Pending = pending;
     for (int i = 1; i <= BlockOperandCount(type); ++i)
         DecodeOperand(run, block.Operands[static_cast<size_t>(i)]);
     block.TotalCount = 0;

@@ -3,7 +3,6 @@
 
 #include "UPrepareSimulation.h"
 #include "UReport.h"
-#include "USimulatorEngine.h"
 
 #include <fstream>
 

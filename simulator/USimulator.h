@@ -68,7 +68,7 @@ struct TChain {
     bool Empty() const { return First == nullptr; }
 };
 
-/// Transaction records of one run, reused after TERMINATE so that moving allocates nothing.
+/// Transaction records of one run, reused once destroyed, so that moving allocates nothing.
 class TTransactionPool {
 public:
     TTransaction* New();              ///< a record with every field 0 or none
@@ -81,6 +81,10 @@ private:
     std::vector<TTransaction*> free_;
     std::int64_t live_ = 0;
 };
+
+/// Transactions that may exist at one time: far above any real model, it stops a model whose
+/// transactions pile up for ever before it exhausts the memory.
+inline constexpr std::int64_t kMaxTransactions = 2'000'000;
 
 /// Block entries and arrivals allowed at one clock time before the run is taken to be stuck in a
 /// loop that never lets the clock move.
@@ -138,7 +142,7 @@ void SimulationError(TRunState& run, int number);
 /// none when the file cannot be read.
 std::optional<std::string> ErrorText(const std::string& messagePath, int number);
 
-/// Error numbers beyond those of the original message file.
+/// Error numbers after 42: faults of a model that would otherwise crash, hang or run wild.
 enum TSimulatorError : int {
     seEntityOutsideTable = 43,    ///< an entity number is negative or beyond its table
     seRandomOutsideTable = 44,    ///< an RN number outside the generator table
@@ -148,8 +152,9 @@ enum TSimulatorError : int {
     seFunctionWithoutPoints = 48, ///< a FUNCTION has no points
     seClockStuck = 49,            ///< the clock never moves on (runaway guard)
     seTimeOverflow = 50,          ///< a time beyond the largest clock value
+    seTooManyTransactions = 51,   ///< more transactions at once than the program can hold
 };
-inline constexpr int kLastErrorNumber = 50;
+inline constexpr int kLastErrorNumber = 51;
 
 // The operations of the batch loop.
 void PrepareBatch(TRunState& run);

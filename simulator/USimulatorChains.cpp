@@ -1,6 +1,8 @@
 // USimulatorChains: the event chains, arrivals, the clock, the scan and the block dispatcher.
 #include "USimulatorEngine.h"
 
+#include <new>
+
 // {====== chain operations
 
 bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
@@ -214,7 +216,15 @@ void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTi
     const std::int64_t mark = time + run.AbsoluteClock - run.RelativeClock;
     if (time > INT32_MAX || mark > INT32_MAX)
         return SimulationError(run, seTimeOverflow);
-    TTransaction* x = run.Pool.New();
+    TTransaction* x = nullptr;
+    if (run.Pool.Live() < kMaxTransactions) {
+        try {
+            x = run.Pool.New();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!x)
+        return SimulationError(run, seTooManyTransactions);
     x->CurrentBlock = blockNo;
     x->NextBlock = blockNo + 1;
     x->Priority = TruncToInt(priority);

@@ -95,6 +95,17 @@ TEST(RunDriver, ABatchAfterAnotherWithoutResetGoesOnFromTheClock)
     EXPECT_CHAINS_SOUND(run);
 }
 
+TEST(RunDriver, AGenerateRedefinedWithoutResetKeepsOneStreamOfArrivals)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", "GEN GENERATE 10", " TERMINATE 1", " START 2", "GEN GENERATE 5",
+                                     " START 2", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(run.RelativeClock, 35);   // the arrival pending at 30, then every 5
+    EXPECT_EQ(run.Store.Block(2)->TotalCount, 4);
+    EXPECT_CHAINS_SOUND(run);
+}
+
 TEST(RunDriver, NoSimulateAndEndAlone)
 {
     TRecordingHost host;
@@ -250,6 +261,7 @@ TEST(Errors, EachReachableNumberThroughATinyModel)
         {seDivisionByZero, {" ADVANCE V1"}, {"1 VARIABLE 5/0"}},
         {seSelfReference, {" ADVANCE V1"}, {"1 VARIABLE V1+1"}},
         {seTimeOverflow, {" ADVANCE 999999999", " ADVANCE 999999999", " ADVANCE 999999999"}, {}, " GENERATE 1,,,1"},
+        {seTooManyTransactions, {" LINK 1,FIFO"}, {}, " GENERATE 0,,1"},
     };
     for (const Case& c : cases) {
         std::string text = Model({" SIMULATE"});
