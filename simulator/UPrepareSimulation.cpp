@@ -100,6 +100,7 @@ void PrepareBatch(TRunState& run)
 {
     const int count = run.Model->StatementCount();
     int lastType = 0;
+    DissolveWaitGroups(run);   // blocks, storages and chains may all change now
     while (run.StatementCursor < count) {
         ++run.StatementCursor;
         run.OperandCursor = 0;
@@ -306,6 +307,7 @@ void ClearRun(TRunState& run)
     DiscardTransactions(run, run.CurrentChain.First);
     DiscardTransactions(run, run.FutureChain.First);
     run.CurrentChain = {};
+    run.Ready = {};
     run.FutureChain = {};
     for (auto& c : run.Store.UserChains.Slots)
         if (c)

@@ -301,17 +301,17 @@ bool CanEnter(TRunState& run, std::int32_t j)
             return false;
         }
         const TFacility* f = st.Facilities[n].get();
-        return !f || !f->Busy || CanPreempt(*f, *run.ActiveTransaction);
+        return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
     }
     default:
         return true;
     }
 }
 
-bool CanPreempt(const TFacility& f, const TTransaction& x)
+bool CanPreempt(const TFacility& f, std::int32_t priority)
 {
     const TTransaction* h = f.Holder;   // none: its holder is gone, and nobody can displace it
-    return h && h->Priority < x.Priority && h->Chain == chFuture;
+    return h && h->Priority < priority && h->Chain == chFuture;
 }
 
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k)

@@ -11,8 +11,6 @@ using TOperandValues = std::array<double, kBlockOperands + 1>;   ///< [1..5]
 TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block);
 /// The transaction enters block k and will try k + 1 next.
 void Accept(TTransaction& x, std::int32_t k);
-/// A busy facility can be taken from its holder: one of lower priority waiting in an ADVANCE.
-bool CanPreempt(const TFacility& facility, const TTransaction& x);
 
 // The routines of the facility, storage, queue, user chain and table blocks.
 void BlockSeize(TRunState& run, TBlock& block, std::int32_t k);

@@ -70,3 +70,25 @@ void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k);
 void BlockError(TRunState& run, int number);
 /// Block types whose routines keep their own block counts.
 bool IsDecisionBlock(int blockType);
+/// A busy facility can be taken from its holder by a transaction of this priority: the holder has
+/// a lower one and waits in an ADVANCE.
+bool CanPreempt(const TFacility& facility, std::int32_t priority);
+
+// ---- the scan's lists of the current chain (USimulatorWaiting)
+
+/// x goes before y on the current events chain.
+bool ChainOrder(const TTransaction& x, const TTransaction& y);
+/// A transaction new on the current chain joins the ready list.
+void JoinReadyList(TRunState& run, TTransaction* x);
+/// A transaction leaving the current chain leaves its ready list or wait group.
+void LeaveScanList(TRunState& run, TTransaction* x);
+/// The wait group that x belongs in after its move: it was refused by a SEIZE or ENTER whose retry
+/// would be refused again, changing nothing, while the group's condition holds. None otherwise.
+TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x);
+/// Whether every member of the group would be refused again now.
+bool StillRefused(const TRunState& run, const TWaitGroup& group);
+void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& group);
+/// Takes a member out of its wait group onto the ready list, in front of `before` (none: the end).
+void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before);
+/// Every wait group gives its members back to the ready list (before a batch changes the model).
+void DissolveWaitGroups(TRunState& run);

@@ -103,7 +103,7 @@ void BlockSeize(TRunState& run, TBlock& block, std::int32_t k)
     TFacility& f = RecordOrNew(run.Store.Facilities, n);
     if (f.Busy) {
         // a drawn operand may have tested another facility than the one it now names
-        if (!CanPreempt(f, x)) {
+        if (!CanPreempt(f, x.Priority)) {
             x.Moved = false;
             return;
         }
