@@ -4,13 +4,31 @@
 #include "USimulator.h"
 
 #include <cstdint>
+#include <climits>
 
 // ---- number rules
 
 /// The real truncated toward zero; values beyond the 32-bit range give its nearest end, NaN 0.
-std::int32_t TruncToInt(double v);
+inline std::int32_t TruncToInt(double v)
+{
+    if (v >= -2147483648.0 && v <= 2147483647.0)
+        return static_cast<std::int32_t>(v);   // the conversion truncates toward zero
+    if (v != v)
+        return 0;
+    return v > 0 ? INT32_MAX : INT32_MIN;
+}
 /// The real rounded to the nearest integer, halves to even, limited to the 32-bit range.
-std::int32_t RoundToInt(double v);
+inline std::int32_t RoundToInt(double v)
+{
+    if (v >= -2147483648.0 && v <= 2147483647.0) {
+        // adding and taking away 1.5 * 2^52 leaves v rounded as the hardware rounds: halves to even
+        constexpr double kShift = 6755399441055744.0;
+        return static_cast<std::int32_t>((v + kShift) - kShift);
+    }
+    if (v != v)
+        return 0;
+    return v > 0 ? INT32_MAX : INT32_MIN;
+}
 /// The same in 64 bits.
 std::int64_t RoundToInt64(double v);
 /// A 64-bit result limited to the 32-bit range.
@@ -18,7 +36,12 @@ std::int32_t ClampToInt(std::int64_t v);
 
 // ---- evaluation
 
-double EvaluateOperand(TRunState& run, const TBlockOperand& operand);
+/// An SNA or an entity reference; EvaluateOperand takes constants itself.
+double EvaluateReference(TRunState& run, const TBlockOperand& operand);
+inline double EvaluateOperand(TRunState& run, const TBlockOperand& operand)
+{
+    return operand.OperandKind == boConstant ? operand.Constant : EvaluateReference(run, operand);
+}
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
