@@ -62,6 +62,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.Ready = {};
     run.WaitGroups.clear();
     run.GroupIndex.clear();
+    run.LastGroup = nullptr;
     run.Arrivals = 0;
     run.Pool.Clear();
     run.ReportLines = std::make_unique<TMSLst>();

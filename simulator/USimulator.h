@@ -105,6 +105,8 @@ inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 /// block's condition stays as it is (see USimulatorWaiting).
 struct TWaitGroup {
     std::int32_t Block = 0;           ///< the SEIZE or ENTER block they try to enter
+    bool Seize = false;               ///< a SEIZE block; else an ENTER block
+    std::int32_t Entity = 0;          ///< the facility or storage that its operand names
     std::int32_t Priority = 0;        ///< SEIZE: their priority, which decides preemption
     TTransaction* First = nullptr;
     TTransaction* Last = nullptr;
@@ -146,6 +148,7 @@ struct TRunState {
     TChain Ready;                     ///< current-chain transactions in no wait group, linked by ScanNext
     std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
     std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< by block and priority, kept for reuse
+    TWaitGroup* LastGroup = nullptr;  ///< the group found last: the next refusal is mostly at the same block
 };
 
 /// The simulator's single run state.

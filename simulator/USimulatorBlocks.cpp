@@ -97,8 +97,8 @@ void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
 void BlockTerminate(TRunState& run, TBlock& block, std::int32_t)
 {
     TTransaction* x = run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(v[1]));
+    const double a = OnlyOperand(run, block);
+    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(a));
     RemoveCurrent(run, x);
     DestroyTransaction(run, x);
     run.ActiveTransaction = nullptr;

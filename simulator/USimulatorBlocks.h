@@ -9,6 +9,11 @@ using TOperandValues = std::array<double, kBlockOperands + 1>;   ///< [1..5]
 
 /// Every operand of the block, in slot order, as reals.
 TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block);
+/// The operand of a block type that has just one.
+inline double OnlyOperand(TRunState& run, const TBlock& block)
+{
+    return EvaluateOperand(run, block.Operands[1]);
+}
 /// The transaction enters block k and will try k + 1 next.
 void Accept(TTransaction& x, std::int32_t k);
 

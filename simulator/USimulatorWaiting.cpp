@@ -110,14 +110,11 @@ void LeaveScanList(TRunState& run, TTransaction* x)
 bool StillRefused(const TRunState& run, const TWaitGroup& g)
 {
     const TEntityStore& st = run.Store;
-    const TBlock& block = *st.Block(g.Block);
-    std::int32_t n = 0;
-    FixedNumber(block, n);
-    if (block.BlockType == stSeize) {
-        const TFacility* f = st.Facilities[n].get();
+    if (g.Seize) {
+        const TFacility* f = st.Facilities[g.Entity].get();
         return f && f->Busy && !CanPreempt(*f, g.Priority);
     }
-    const TStorage& s = *st.Storages[n];
+    const TStorage& s = *st.Storages[g.Entity];
     return s.Contents >= s.Capacity;
 }
 
@@ -130,23 +127,31 @@ TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
     if (!block || !FixedNumber(*block, n) || n < 0)
         return nullptr;
     const TEntityStore& st = run.Store;
-    if (block->BlockType == stSeize) {
+    const bool seize = block->BlockType == stSeize;
+    if (seize) {
         if (n > st.Facilities.Capacity)
             return nullptr;
     } else if (block->BlockType == stEnter) {
         // a number above the growth threshold would enlarge the storage table at every retry
-        if (n > GrowthThreshold(st.Storages.Capacity) || !st.Storages.Holds(n) || !st.Storages[n])
+        if (n > st.Storages.Threshold || !st.Storages[n])
             return nullptr;
     } else {
         return nullptr;
     }
-    const std::int32_t priority = block->BlockType == stSeize ? x.Priority : 0;
-    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
-                              static_cast<std::uint32_t>(priority);
-    TWaitGroup& g = run.GroupIndex[key];
-    g.Block = x.NextBlock;
-    g.Priority = priority;
-    return StillRefused(run, g) ? &g : nullptr;
+    const std::int32_t priority = seize ? x.Priority : 0;
+    TWaitGroup* g = run.LastGroup;
+    if (!g || g->Block != x.NextBlock || g->Priority != priority) {
+        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
+                                  static_cast<std::uint32_t>(priority);
+        g = &run.GroupIndex[key];
+        g->Block = x.NextBlock;
+        g->Priority = priority;
+        run.LastGroup = g;
+    }
+    // the block's operand may differ from the last batch's: a block is prepared again in each batch
+    g->Seize = seize;
+    g->Entity = n;
+    return StillRefused(run, *g) ? g : nullptr;
 }
 
 void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
