@@ -2,7 +2,8 @@
 // second, the steady cost per termination between two sizes, peak memory, and the ratio to the
 // hand-written limit programs of the same workloads, which it builds and runs in the same
 // invocation. Every run happens in a child process of its own, so that the peak memory is that
-// run's alone; each size runs several times and the median time counts.
+// run's alone; each size runs several times and the median time counts. Times are processor time
+// (user and system), which other work on a busy machine disturbs less than the wall clock.
 //
 //   zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [MODEL.gps ...]
 //
@@ -19,7 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +50,17 @@ public:
 struct TFigures {
     std::int64_t Terminations = 0;
     std::int64_t BlockEntries = 0;
-    double Seconds = 0;       ///< the simulation alone
+    double Seconds = 0;       ///< processor time of the simulation alone
     int ErrorNumber = 0;
     bool Assembled = false;
 };
+
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 TFigures RunWorkload(const fs::path& model, const fs::path& programDir)
 {
@@ -62,9 +70,9 @@ TFigures RunWorkload(const fs::path& model, const fs::path& programDir)
         return figures;
     figures.Assembled = true;
     TQuietHost host;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     RunSimulation(host, AssembledModel(), (programDir / "GPSS.ERR").string());
-    figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.Seconds = ProcessorSeconds() - start;
     const TRunState& run = RunState();
     figures.ErrorNumber = run.ErrorNumber;
     for (const auto& block : run.Store.Blocks.Slots)
@@ -102,10 +110,9 @@ bool MeasureInChild(const fs::path& model, const fs::path& programDir, TFigures&
     return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-/// Runs a limit program with N, its output discarded; the whole process's wall time.
+/// Runs a limit program with N, its output discarded; the whole process's processor time.
 bool MeasureProgram(const fs::path& program, std::int64_t n, double& seconds, long& peakKiB)
 {
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child < 0)
         return false;
@@ -120,7 +127,8 @@ bool MeasureProgram(const fs::path& program, std::int64_t n, double& seconds, lo
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
         return false;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

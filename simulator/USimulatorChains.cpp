@@ -5,16 +5,6 @@
 
 // {====== chain operations
 
-bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
-{
-    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
-}
-
-bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
-{
-    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
-}
-
 namespace {
 
 /// Links x in behind y, or at the front when y is none.

@@ -40,7 +40,11 @@ std::int32_t ClampToInt(std::int64_t v);
 double EvaluateReference(TRunState& run, const TBlockOperand& operand);
 inline double EvaluateOperand(TRunState& run, const TBlockOperand& operand)
 {
-    return operand.OperandKind == boConstant ? operand.Constant : EvaluateReference(run, operand);
+    if (operand.OperandKind == boConstant)
+        return operand.Constant;
+    if (operand.OperandKind == boEntity && operand.RefMode == 0)
+        return operand.RefValue;   // an entity named directly: its number
+    return EvaluateReference(run, operand);
 }
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
@@ -54,9 +58,15 @@ void NextRandom(TRandomGenerator& generator);
 // ---- chains: the only code that touches Next and Prev
 
 /// The future events chain's order: earlier time first, then higher priority.
-bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y);
+inline bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
+{
+    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
+}
 /// The current events chain's order: higher priority first, then earlier time.
-bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y);
+inline bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
+{
+    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
+}
 
 void InsertCurrent(TRunState& run, TTransaction* x);
 void InsertFuture(TRunState& run, TTransaction* x);
