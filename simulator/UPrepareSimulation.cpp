@@ -203,7 +203,7 @@ void DefineInitial(TRunState& run)
     auto& savevalues = run.Store.Savevalues;
     const double a = EvaluateOperand(run, DecodeWorking(run));
     // INITIAL grows the table on the real value, as the other tables grow on their numbers
-    const std::int32_t threshold = GrowthThreshold(savevalues.Capacity);
+    const std::int32_t threshold = savevalues.Threshold;
     if (a > threshold && !EnsureCapacity(run, savevalues, static_cast<std::int64_t>(threshold) + 1))
         return;
     const std::int32_t n = TruncToInt(a);

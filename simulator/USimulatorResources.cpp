@@ -138,6 +138,12 @@ void BlockRelease(TRunState& run, TBlock& block, std::int32_t k)
         return;
     }
     TFacility& f = *facilities[n];
+    if (f.PreemptedStack &&
+        static_cast<std::int64_t>(f.PreemptedStack->Time) + run.RelativeClock > INT32_MAX) {
+        BlockError(run, seTimeOverflow);
+        run.RestartScan = true;
+        return;
+    }
     bool resumed = false;
     if (TTransaction* h = PopPreempted(f)) {
         // a preempted user resumes with the time it had left

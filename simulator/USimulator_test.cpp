@@ -324,7 +324,7 @@ TEST(Errors, TablesThatCannotGrowRaiseTheirOwnNumbers)
     TEntityStore& st = run.Store;
     auto refused = [&](auto& table) {
         FreshRun(host);
-        table.Capacity = kMaxTableCapacity;   // the check comes before any memory is taken
+        table.SetCapacity(kMaxTableCapacity);   // the check comes before any memory is taken
         const bool grown = EnsureCapacity(run, table, kMaxTableCapacity);
         EXPECT_EQ(table.Capacity, kMaxTableCapacity);
         return grown ? 0 : run.ErrorNumber;
