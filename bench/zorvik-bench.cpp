@@ -15,6 +15,7 @@
 #include "UAsm.h"
 #include "USimulator.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,7 @@ bool MeasureInChild(const fs::path& model, const fs::path& programDir, TFigures&
     int channel[2];
     if (pipe(channel) != 0)
         return false;
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
         return false;
@@ -113,11 +115,13 @@ bool MeasureInChild(const fs::path& model, const fs::path& programDir, TFigures&
 /// Runs a limit program with N, its output discarded; the whole process's processor time.
 bool MeasureProgram(const fs::path& program, std::int64_t n, double& seconds, long& peakKiB)
 {
+    std::fflush(nullptr);   // what is buffered must not be written by the child as well
     const pid_t child = fork();
     if (child < 0)
         return false;
     if (child == 0) {
-        if (!std::freopen("/dev/null", "w", stdout))
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
             _exit(127);
         const std::string count = std::to_string(n);
         execl(program.c_str(), program.c_str(), count.c_str(), static_cast<char*>(nullptr));
