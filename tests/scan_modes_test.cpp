@@ -3,6 +3,7 @@
 // every shipped model and on generated models full of blocked transactions.
 #include "UAsm.h"
 #include "USimulator.h"
+#include "USimulatorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,7 @@ std::string Transcript(const std::string& source, bool reference, std::int64_t r
     RunSimulation(host, AssembledModel(), "GPSS.ERR");
     run.Reference = false;
     run.RunawayLimit = kRunawayLimit;
+    EXPECT_CHAINS_SOUND(run);   // the chains, and the scan's lists and wait groups over them
     text += "==== report\n" + TakeReportLines()->Text();
     if (run.ResultPages)
         for (const TResultTable& table : *run.ResultPages) {
