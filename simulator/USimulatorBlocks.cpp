@@ -21,12 +21,6 @@ TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block)
     return v;
 }
 
-void Accept(TTransaction& x, std::int32_t k)
-{
-    x.CurrentBlock = k;
-    x.NextBlock = k + 1;
-}
-
 namespace {
 
 bool IsFunctionReference(const TBlockOperand& operand)

@@ -15,7 +15,11 @@ inline double OnlyOperand(TRunState& run, const TBlock& block)
     return EvaluateOperand(run, block.Operands[1]);
 }
 /// The transaction enters block k and will try k + 1 next.
-void Accept(TTransaction& x, std::int32_t k);
+inline void Accept(TTransaction& x, std::int32_t k)
+{
+    x.CurrentBlock = k;
+    x.NextBlock = k + 1;
+}
 
 // The routines of the facility, storage, queue, user chain and table blocks.
 void BlockSeize(TRunState& run, TBlock& block, std::int32_t k);
