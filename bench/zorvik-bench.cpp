@@ -1,24 +1,34 @@
 // zorvik-bench: runs the standard workloads and prints terminations per second, block entries per
-// second and peak memory. Each workload runs in a child process of its own, so that the peak memory
-// is that workload's alone.
+// second, the steady cost per termination between two sizes, peak memory, and the ratio to the
+// hand-written limit programs of the same workloads, which it builds and runs in the same
+// invocation. Every run happens in a child process of its own, so that the peak memory is that
+// run's alone; each size runs several times and the median time counts. Times are processor time
+// (user and system), which other work on a busy machine disturbs less than the wall clock.
 //
-//   zorvik-bench [--budget SECONDS] [MODEL.gps ...]
+//   zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [MODEL.gps ...]
 //
 // Without models it runs the three standard workloads at 10^4, 10^5 and 10^6 terminations. A size
 // whose smaller sibling already took more than a tenth of the budget is skipped, and said so.
+// --limit names the folder of the limit programs' sources (w1_barber.cpp, w2_storage.cpp,
+// w3_mm1.cpp); by default ../shared/perf/limit beside the source root. They are compiled with
+// g++ -O2 into the build folder; without them the ratios are left out.
 #include "UAsm.h"
 #include "USimulator.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,10 +51,17 @@ public:
 struct TFigures {
     std::int64_t Terminations = 0;
     std::int64_t BlockEntries = 0;
-    double Seconds = 0;
+    double Seconds = 0;       ///< processor time of the simulation alone
     int ErrorNumber = 0;
     bool Assembled = false;
 };
+
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 TFigures RunWorkload(const fs::path& model, const fs::path& programDir)
 {
@@ -54,9 +71,9 @@ TFigures RunWorkload(const fs::path& model, const fs::path& programDir)
         return figures;
     figures.Assembled = true;
     TQuietHost host;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     RunSimulation(host, AssembledModel(), (programDir / "GPSS.ERR").string());
-    figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.Seconds = ProcessorSeconds() - start;
     const TRunState& run = RunState();
     figures.ErrorNumber = run.ErrorNumber;
     for (const auto& block : run.Store.Blocks.Slots)
@@ -74,6 +91,7 @@ bool MeasureInChild(const fs::path& model, const fs::path& programDir, TFigures&
     int channel[2];
     if (pipe(channel) != 0)
         return false;
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0)
         return false;
@@ -94,6 +112,31 @@ bool MeasureInChild(const fs::path& model, const fs::path& programDir, TFigures&
     return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+/// Runs a limit program with N, its output discarded; the whole process's processor time.
+bool MeasureProgram(const fs::path& program, std::int64_t n, double& seconds, long& peakKiB)
+{
+    std::fflush(nullptr);   // what is buffered must not be written by the child as well
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
+            _exit(127);
+        const std::string count = std::to_string(n);
+        execl(program.c_str(), program.c_str(), count.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return false;
+    seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    peakKiB = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 fs::path ProgramDirectory(const char* argv0)
 {
     std::error_code ec;
@@ -103,35 +146,88 @@ fs::path ProgramDirectory(const char* argv0)
     return exe.parent_path();
 }
 
-} // namespace
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+/// One size of one workload: the median of its runs.
+struct TMeasurement {
+    std::int64_t Terminations = 0;
+    double Seconds = 0;
+    long PeakKiB = 0;
+};
+
+const std::map<std::string, std::string> kLimitSources = {
+    {"w1_shop", "w1_barber.cpp"}, {"w2_storage", "w2_storage.cpp"}, {"w3_mm1", "w3_mm1.cpp"}};
+const char* const kSizes[] = {"1e4", "1e5", "1e6"};
+const std::int64_t kSizeCounts[] = {10'000, 100'000, 1'000'000};
+
+/// Compiles the limit program of a workload into the build folder; none when that fails.
+std::optional<fs::path> BuildLimit(const fs::path& limitDir, const std::string& workload)
+{
+    const auto source = kLimitSources.find(workload);
+    if (source == kLimitSources.end() || !fs::exists(limitDir / source->second))
+        return std::nullopt;
+    const fs::path target = fs::path(ZORVIK_BENCH_BUILD_DIR) / "limit" / ("limit_" + workload);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    const std::string command = "g++ -O2 -std=c++17 -o '" + target.string() + "' '" +
+                                (limitDir / source->second).string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return std::nullopt;
+    return target;
+}
+
+/// Nanoseconds per termination between two sizes: the growth of the time over the growth of the count.
+double SteadyCost(const TMeasurement& small, const TMeasurement& large)
+{
+    const double extra = static_cast<double>(large.Terminations - small.Terminations);
+    return extra > 0 ? (large.Seconds - small.Seconds) / extra * 1e9 : 0;
+}
+
+void PrintRunHeader()
+{
+    std::printf("%-20s %12s %9s %15s %17s %10s\n", "workload", "terminations", "seconds", "terminations/s",
+                "block entries/s", "peak MiB");
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<fs::path> models;
     double budget = 600;
+    int repeat = 3;
+    fs::path limitDir = fs::path(ZORVIK_BENCH_SOURCE_DIR) / ".." / "shared" / "perf" / "limit";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--budget" && i + 1 < argc) {
             budget = std::atof(argv[++i]);
+        } else if (arg == "--repeat" && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--limit" && i + 1 < argc) {
+            limitDir = argv[++i];
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: zorvik-bench [--budget SECONDS] [MODEL.gps ...]\n");
+            std::fprintf(stderr, "usage: zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [MODEL.gps ...]\n");
             return 3;
         } else {
             models.emplace_back(arg);
         }
     }
-    if (models.empty()) {
-        for (const char* workload : {"w1_shop", "w2_storage", "w3_mm1"})
-            for (const char* size : {"1e4", "1e5", "1e6"})
-                models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(workload) + "_" + size + ".gps"));
-    }
+    const bool standard = models.empty();
+    if (standard)
+        for (const auto& [workload, source] : kLimitSources)
+            for (const char* size : kSizes)
+                models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (workload + "_" + size + ".gps"));
     const fs::path programDir = ProgramDirectory(argv[0]);
 
-    std::printf("%-20s %12s %9s %15s %17s %10s\n", "workload", "terminations", "seconds",
-                "terminations/s", "block entries/s", "peak MiB");
+    PrintRunHeader();
     int failures = 0;
     std::string lastWorkload;
     double lastSeconds = 0;
+    std::map<std::string, std::map<std::int64_t, TMeasurement>> measured;   // workload, terminations
     for (const fs::path& model : models) {
         // w1_shop_1e5 and w1_shop_1e6 are one workload at two sizes, ten times apart
         const std::string stem = model.stem().string();
@@ -143,19 +239,94 @@ int main(int argc, char** argv)
         }
         lastWorkload = workload;
         TFigures figures;
+        std::vector<double> seconds;
         long peakKiB = 0;
-        if (!MeasureInChild(model, programDir, figures, peakKiB) || !figures.Assembled) {
-            std::printf("%-20s could not be run (does it assemble?)\n", model.stem().c_str());
+        bool ran = true;
+        for (int r = 0; r < repeat && ran; ++r) {
+            long peak = 0;
+            ran = MeasureInChild(model, programDir, figures, peak) && figures.Assembled;
+            seconds.push_back(figures.Seconds);
+            peakKiB = std::max(peakKiB, peak);
+            if (figures.Seconds * 10 > budget)
+                break;   // one long run is enough
+        }
+        if (!ran) {
+            std::printf("%-20s could not be run (does it assemble?)\n", stem.c_str());
             ++failures;
             continue;
         }
-        lastSeconds = figures.Seconds;
-        const double seconds = figures.Seconds > 0 ? figures.Seconds : 1e-9;
-        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f%s\n", model.stem().c_str(),
-                    static_cast<long long>(figures.Terminations), figures.Seconds,
-                    figures.Terminations / seconds, figures.BlockEntries / seconds, peakKiB / 1024.0,
-                    figures.ErrorNumber ? "  (stopped with an error)" : "");
+        const double median = Median(seconds);
+        lastSeconds = median;
+        measured[workload][figures.Terminations] = {figures.Terminations, median, peakKiB};
+        const double s = median > 0 ? median : 1e-9;
+        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f%s\n", stem.c_str(),
+                    static_cast<long long>(figures.Terminations), median, figures.Terminations / s,
+                    figures.BlockEntries / s, peakKiB / 1024.0, figures.ErrorNumber ? "  (stopped with an error)" : "");
         std::fflush(stdout);
     }
+    if (!standard)
+        return failures == 0 ? 0 : 1;
+
+    // The limit programs, at the same sizes.
+    std::printf("\nlimit programs (g++ -O2, from %s)\n", limitDir.string().c_str());
+    PrintRunHeader();
+    std::map<std::string, std::map<std::int64_t, TMeasurement>> limits;
+    for (const auto& [workload, source] : kLimitSources) {
+        const std::optional<fs::path> program = BuildLimit(limitDir, workload);
+        if (!program) {
+            std::printf("%-20s not built: no %s there, or it does not compile\n", workload.c_str(), source.c_str());
+            continue;
+        }
+        for (std::int64_t n : kSizeCounts) {
+            std::vector<double> seconds;
+            long peakKiB = 0;
+            bool ran = true;
+            for (int r = 0; r < repeat && ran; ++r) {
+                double t = 0;
+                long peak = 0;
+                ran = MeasureProgram(*program, n, t, peak);
+                seconds.push_back(t);
+                peakKiB = std::max(peakKiB, peak);
+            }
+            if (!ran) {
+                std::printf("%-20s failed at %lld\n", workload.c_str(), static_cast<long long>(n));
+                continue;
+            }
+            const double median = Median(seconds);
+            limits[workload][n] = {n, median, peakKiB};
+            std::printf("%-20s %12lld %9.3f %15.0f %17s %10.1f\n", ("limit " + workload).c_str(),
+                        static_cast<long long>(n), median, n / (median > 0 ? median : 1e-9), "",
+                        peakKiB / 1024.0);
+        }
+    }
+
+    // Steady cost per termination: the time that each further termination adds.
+    std::printf("\nsteady cost per termination, ns (time growth over termination growth)\n");
+    std::printf("%-12s %12s %12s %10s %12s %10s\n", "workload", "1e4 to 1e5", "1e5 to 1e6", "flatness",
+                "limit 1e5-6", "ratio");
+    for (const auto& [workload, sizes] : measured) {
+        const auto at = [&](const std::map<std::int64_t, TMeasurement>& m, std::int64_t n) {
+            const auto it = m.find(n);
+            return it == m.end() ? std::optional<TMeasurement>() : std::optional<TMeasurement>(it->second);
+        };
+        const auto a = at(sizes, kSizeCounts[0]), b = at(sizes, kSizeCounts[1]), c = at(sizes, kSizeCounts[2]);
+        const double early = a && b ? SteadyCost(*a, *b) : 0;
+        const double late = b && c ? SteadyCost(*b, *c) : 0;
+        double limit = 0;
+        if (const auto l = limits.find(workload); l != limits.end()) {
+            const auto lb = at(l->second, kSizeCounts[1]), lc = at(l->second, kSizeCounts[2]);
+            if (lb && lc)
+                limit = SteadyCost(*lb, *lc);
+        }
+        auto cell = [](double v, const char* format) {
+            char text[32];
+            std::snprintf(text, sizeof text, format, v);
+            return v > 0 ? std::string(text) : std::string("-");
+        };
+        std::printf("%-12s %12s %12s %10s %12s %10s\n", workload.c_str(), cell(early, "%.1f").c_str(),
+                    cell(late, "%.1f").c_str(), cell(early > 0 && late > 0 ? late / early : 0, "%.2f").c_str(),
+                    cell(limit, "%.1f").c_str(), cell(limit > 0 && late > 0 ? late / limit : 0, "%.2f").c_str());
+    }
+    std::printf("(flatness: the later steady cost over the earlier one; ratio: ours over the limit's, 1e5 to 1e6)\n");
     return failures == 0 ? 0 : 1;
 }

@@ -90,7 +90,10 @@ int main(int argc, char** argv)
     std::string model;
     std::string tablesPath;
     int width = 800;
+    bool reference = false;
     app.add_flag("--check", check, "only assemble the model");
+    app.add_flag("--reference", reference,
+                 "retry every blocked transaction at every pass of the scan (slower; the same results)");
     app.add_option("--tables-json", tablesPath, "write the result tables to FILE as JSON")
         ->option_text("FILE");
     app.add_option("--width", width, "host width in pixels for the default column width")
@@ -140,6 +143,7 @@ int main(int argc, char** argv)
         return ExitClean;
 
     TConsoleHost host(width);
+    RunState().Reference = reference;
     const fs::path simulatorMessages = ProgramDirectory(argv[0]) / "GPSS.ERR";
     RunSimulation(host, AssembledModel(), simulatorMessages.string());
     const TRunState& run = RunState();

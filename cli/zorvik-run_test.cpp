@@ -109,6 +109,20 @@ TEST_F(ZorvikRun, ASimulatedModelWritesItsReportBesideItAndOnStandardOutput)
     EXPECT_TRUE(fs::exists(dir_ / "shop.lst"));
 }
 
+TEST_F(ZorvikRun, TheReferenceScanGivesTheSameReportAndTables)
+{
+    fs::path model = Model("shop.gps", kShop);
+    TRun fast = RunProgram("--tables-json " + (dir_ / "fast.json").string() + " " + model.string());
+    const std::string report = ReadBytes(dir_ / "shop.rez");
+    TRun plain = RunProgram("--reference --tables-json " + (dir_ / "plain.json").string() + " " + model.string());
+    EXPECT_EQ(fast.Status, 0);
+    EXPECT_EQ(plain.Status, 0);
+    EXPECT_EQ(plain.Out, fast.Out);
+    EXPECT_EQ(ReadBytes(dir_ / "shop.rez"), report);
+    EXPECT_EQ(ReadBytes(dir_ / "plain.json"), ReadBytes(dir_ / "fast.json"));
+    EXPECT_NE(ReadBytes(dir_ / "fast.json"), "");
+}
+
 TEST_F(ZorvikRun, CheckOnlyAssemblesAndWritesNoReport)
 {
     fs::path model = Model("shop.gps", kShop);

@@ -48,7 +48,7 @@ void TEntityStore::Create()
 }
 
 template <typename Slot>
-bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
+bool GrowTable(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
 {
     if (n <= table.Threshold || table.GrowthError == 0)
         return true;
@@ -67,21 +67,13 @@ bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
     return true;
 }
 
-template <typename Slot>
-bool EnsureEntity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
+void EntityOutsideTable(TRunState& run)
 {
-    if (!EnsureCapacity(run, table, n))
-        return false;
-    if (!table.Holds(n)) {
-        SimulationError(run, seEntityOutsideTable);
-        return false;
-    }
-    return true;
+    SimulationError(run, seEntityOutsideTable);
 }
 
-#define ZORVIK_TABLE_OPERATIONS(Slot)                                                   \
-    template bool EnsureCapacity(TRunState&, TEntityTable<Slot>&, std::int64_t);       \
-    template bool EnsureEntity(TRunState&, TEntityTable<Slot>&, std::int64_t);
+#define ZORVIK_TABLE_OPERATIONS(Slot) \
+    template bool GrowTable(TRunState&, TEntityTable<Slot>&, std::int64_t);
 ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TBlock>)
 ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TFacility>)
 ZORVIK_TABLE_OPERATIONS(std::unique_ptr<TStorage>)

@@ -117,6 +117,7 @@ struct TFunctionEntity {
     std::int32_t PointCount = 0;
     std::array<TFunctionPoint, kMaxFunctionPoints + 1> Points{};   ///< [1..40]
     bool Evaluating = false;          ///< set while its argument is evaluated: catches self-reference
+    bool Ascending = false;           ///< the X of its points strictly ascend: one interval holds each x
 };
 
 struct TVariableTerm {
@@ -139,13 +140,16 @@ struct TRandomGenerator {
 };
 
 /// A table indexed 0..Capacity by entity number. Pointer tables hold no record in an empty slot.
+/// The capacity after one growth step and the number above which a table grows.
+std::int32_t GrownCapacity(std::int32_t capacity);
+std::int32_t GrowthThreshold(std::int32_t capacity);
+
 template <typename Slot>
 struct TEntityTable {
     std::vector<Slot> Slots;
     std::int32_t Capacity = 0;
+    std::int32_t Threshold = 0;       ///< GrowthThreshold(Capacity), kept so that lookups need not compute it
     int GrowthError = 0;              ///< the error raised when the table cannot be enlarged
-
-    std::int32_t Threshold = 0;       ///< the number above which the table grows
 
     void Create(std::int32_t capacity, int growthError) {
         Slots.clear();
@@ -153,7 +157,10 @@ struct TEntityTable {
         SetCapacity(capacity);
         GrowthError = growthError;
     }
-    void SetCapacity(std::int32_t capacity);
+    void SetCapacity(std::int32_t capacity) {
+        Capacity = capacity;
+        Threshold = GrowthThreshold(capacity);
+    }
     bool Holds(std::int64_t n) const { return n >= 0 && n <= Capacity; }
     Slot& operator[](std::int32_t n) { return Slots[static_cast<size_t>(n)]; }
     const Slot& operator[](std::int32_t n) const { return Slots[static_cast<size_t>(n)]; }
@@ -165,17 +172,6 @@ using TRecordTable = TEntityTable<std::unique_ptr<Record>>;
 /// No table grows beyond this many entries (far above any real model); a model that asks for more
 /// gets the table's "cannot be enlarged" error.
 inline constexpr std::int32_t kMaxTableCapacity = 10'000'000;
-
-/// The capacity after one growth step and the number above which a table grows.
-std::int32_t GrownCapacity(std::int32_t capacity);
-std::int32_t GrowthThreshold(std::int32_t capacity);
-
-template <typename Slot>
-void TEntityTable<Slot>::SetCapacity(std::int32_t capacity)
-{
-    Capacity = capacity;
-    Threshold = GrowthThreshold(capacity);
-}
 
 struct TEntityStore {
     TRecordTable<TBlock> Blocks;
@@ -202,11 +198,30 @@ struct TRunState;
 /// Grows the table once when n lies above its growth threshold. Returns false, after raising the
 /// table's growth error, when the table cannot be enlarged.
 template <typename Slot>
-bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n);
+bool GrowTable(TRunState& run, TEntityTable<Slot>& table, std::int64_t n);
+template <typename Slot>
+inline bool EnsureCapacity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
+{
+    return n <= table.Threshold || GrowTable(run, table, n);
+}
+
+/// An entity number outside its table: raises the out-of-table error.
+void EntityOutsideTable(TRunState& run);
 
 /// EnsureCapacity, then checks that n lies inside the table (else the out-of-table error).
 template <typename Slot>
-bool EnsureEntity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n);
+inline bool EnsureEntity(TRunState& run, TEntityTable<Slot>& table, std::int64_t n)
+{
+    if (n >= 0 && n <= table.Threshold)   // inside, and below the growth threshold
+        return true;
+    if (!EnsureCapacity(run, table, n))
+        return false;
+    if (!table.Holds(n)) {
+        EntityOutsideTable(run);
+        return false;
+    }
+    return true;
+}
 
 /// The statistics part of RESET.
 void ResetStatistics(TEntityStore& store);

@@ -100,6 +100,7 @@ void PrepareBatch(TRunState& run)
 {
     const int count = run.Model->StatementCount();
     int lastType = 0;
+    DissolveWaitGroups(run);   // blocks, storages and chains may all change now
     while (run.StatementCursor < count) {
         ++run.StatementCursor;
         run.OperandCursor = 0;
@@ -191,6 +192,10 @@ void DefineFunction(TRunState& run, std::int32_t number)
     for (int i = 1; i <= f.PointCount; ++i)
         f.Points[static_cast<size_t>(i)] =
             static_cast<size_t>(i) <= points.size() ? points[static_cast<size_t>(i - 1)] : TFunctionPoint{};
+    f.Ascending = true;
+    for (int i = 2; i <= f.PointCount; ++i)
+        if (!(f.Points[static_cast<size_t>(i - 1)].X < f.Points[static_cast<size_t>(i)].X))
+            f.Ascending = false;
 }
 
 void DefineInitial(TRunState& run)
@@ -306,6 +311,7 @@ void ClearRun(TRunState& run)
     DiscardTransactions(run, run.CurrentChain.First);
     DiscardTransactions(run, run.FutureChain.First);
     run.CurrentChain = {};
+    run.Ready = {};
     run.FutureChain = {};
     for (auto& c : run.Store.UserChains.Slots)
         if (c)

@@ -59,6 +59,11 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.ActiveTransaction = nullptr;
     run.CurrentChain = {};
     run.FutureChain = {};
+    run.Ready = {};
+    run.WaitGroups.clear();
+    run.GroupIndex.clear();
+    run.LastGroup = nullptr;
+    run.Arrivals = 0;
     run.Pool.Clear();
     run.ReportLines = std::make_unique<TMSLst>();
     run.Host = &host;

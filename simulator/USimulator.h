@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /// What the simulator needs from the program that hosts it.
@@ -46,6 +47,8 @@ using TParams = std::array<std::int32_t, 26>;   ///< P1..P25; [0] unused
 /// Where a transaction waits; a preempted one lies on a facility's stack, off both event chains.
 enum TChainCode : std::uint8_t { chCurrent = 0, chFuture = 1, chUser = 2, chPreempted = 3 };
 
+struct TWaitGroup;
+
 struct TTransaction {
     TTransaction* Next = nullptr;
     TTransaction* Prev = nullptr;
@@ -59,6 +62,13 @@ struct TTransaction {
     std::uint8_t Chain = chCurrent;
     std::unique_ptr<TParams> Params;  ///< none until the first ASSIGN
     std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
+
+    // On the current events chain, each transaction is also on one of the scan's own lists: the
+    // ready list, or the wait group of the block that refused it (see USimulatorWaiting).
+    std::uint64_t Arrival = 0;        ///< order of insertion into the current chain
+    TTransaction* ScanNext = nullptr;
+    TTransaction* ScanPrev = nullptr;
+    TWaitGroup* Group = nullptr;      ///< none: on the ready list
 };
 
 /// A chain of transactions linked through Next and Prev.
@@ -90,6 +100,19 @@ inline constexpr std::int64_t kMaxTransactions = 2'000'000;
 /// loop that never lets the clock move.
 inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 
+/// Transactions of the current events chain that one block has refused, in the chain's order, whose
+/// retries would all be refused again, drawing nothing and changing nothing, for as long as the
+/// block's condition stays as it is (see USimulatorWaiting).
+struct TWaitGroup {
+    std::int32_t Block = 0;           ///< the SEIZE or ENTER block they try to enter
+    bool Seize = false;               ///< a SEIZE block; else an ENTER block
+    std::int32_t Entity = 0;          ///< the facility or storage that its operand names
+    std::int32_t Priority = 0;        ///< SEIZE: their priority, which decides preemption
+    TTransaction* First = nullptr;
+    TTransaction* Last = nullptr;
+    size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
+};
+
 /// The simulator's run state: one instance, set up afresh by every run.
 struct TRunState {
     std::int32_t RelativeClock = 0;   ///< SNA C1
@@ -117,6 +140,15 @@ struct TRunState {
     std::int64_t RunawayLimit = kRunawayLimit;
     int OperandCursor = 0;            ///< preparation: the slot that was decoded last
     TBlockOperand WorkingOperand;     ///< preparation: definitions and control statements decode here
+
+    /// The plain scan: every blocked transaction is retried at every pass, as the scan is defined.
+    /// Chosen by the caller and kept by InitRun; the results are the same either way.
+    bool Reference = false;
+    std::uint64_t Arrivals = 0;       ///< insertions into the current chain so far
+    TChain Ready;                     ///< current-chain transactions in no wait group, linked by ScanNext
+    std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
+    std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< by block and priority, kept for reuse
+    TWaitGroup* LastGroup = nullptr;  ///< the group found last: the next refusal is mostly at the same block
 };
 
 /// The simulator's single run state.

@@ -21,12 +21,6 @@ TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block)
     return v;
 }
 
-void Accept(TTransaction& x, std::int32_t k)
-{
-    x.CurrentBlock = k;
-    x.NextBlock = k + 1;
-}
-
 namespace {
 
 bool IsFunctionReference(const TBlockOperand& operand)
@@ -97,8 +91,8 @@ void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
 void BlockTerminate(TRunState& run, TBlock& block, std::int32_t)
 {
     TTransaction* x = run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(v[1]));
+    const double a = OnlyOperand(run, block);
+    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(a));
     RemoveCurrent(run, x);
     DestroyTransaction(run, x);
     run.ActiveTransaction = nullptr;
@@ -301,17 +295,17 @@ bool CanEnter(TRunState& run, std::int32_t j)
             return false;
         }
         const TFacility* f = st.Facilities[n].get();
-        return !f || !f->Busy || CanPreempt(*f, *run.ActiveTransaction);
+        return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
     }
     default:
         return true;
     }
 }
 
-bool CanPreempt(const TFacility& f, const TTransaction& x)
+bool CanPreempt(const TFacility& f, std::int32_t priority)
 {
     const TTransaction* h = f.Holder;   // none: its holder is gone, and nobody can displace it
-    return h && h->Priority < x.Priority && h->Chain == chFuture;
+    return h && h->Priority < priority && h->Chain == chFuture;
 }
 
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k)

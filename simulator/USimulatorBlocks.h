@@ -9,10 +9,17 @@ using TOperandValues = std::array<double, kBlockOperands + 1>;   ///< [1..5]
 
 /// Every operand of the block, in slot order, as reals.
 TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block);
+/// The operand of a block type that has just one.
+inline double OnlyOperand(TRunState& run, const TBlock& block)
+{
+    return EvaluateOperand(run, block.Operands[1]);
+}
 /// The transaction enters block k and will try k + 1 next.
-void Accept(TTransaction& x, std::int32_t k);
-/// A busy facility can be taken from its holder: one of lower priority waiting in an ADVANCE.
-bool CanPreempt(const TFacility& facility, const TTransaction& x);
+inline void Accept(TTransaction& x, std::int32_t k)
+{
+    x.CurrentBlock = k;
+    x.NextBlock = k + 1;
+}
 
 // The routines of the facility, storage, queue, user chain and table blocks.
 void BlockSeize(TRunState& run, TBlock& block, std::int32_t k);

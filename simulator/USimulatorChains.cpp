@@ -5,16 +5,6 @@
 
 // {====== chain operations
 
-bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
-{
-    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
-}
-
-bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
-{
-    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
-}
-
 namespace {
 
 /// Links x in behind y, or at the front when y is none.
@@ -66,6 +56,7 @@ void InsertCurrent(TRunState& run, TTransaction* x)
 {
     InsertOrdered(run.CurrentChain, x, GoesBeforeInCurrent);
     x->Chain = chCurrent;
+    JoinReadyList(run, x);
 }
 
 void InsertFuture(TRunState& run, TTransaction* x)
@@ -77,6 +68,7 @@ void InsertFuture(TRunState& run, TTransaction* x)
 void RemoveCurrent(TRunState& run, TTransaction* x)
 {
     Unlink(run.CurrentChain.First, run.CurrentChain.Last, x);
+    LeaveScanList(run, x);
 }
 
 void RemoveFuture(TRunState& run, TTransaction* x)
@@ -274,10 +266,12 @@ void UpdateClock(TRunState& run)
     }
 }
 
-void ScanCurrentChain(TRunState& run)
+namespace {
+
+/// The scan as it is defined: every transaction of the chain from x on is moved in turn, and every
+/// change of state starts it again from the first.
+void PlainScanFrom(TRunState& run, TTransaction* x)
 {
-    run.RestartScan = false;
-    TTransaction* x = run.CurrentChain.First;
     while (x) {
         TTransaction* after = x->Next;
         run.ActiveTransaction = x;
@@ -294,6 +288,73 @@ void ScanCurrentChain(TRunState& run)
             x = run.CurrentChain.First;
         }
     }
+}
+
+/// The transaction that the plain scan would move next after `last` (none: from the start) and
+/// that might do something: `readyNext`, the first ready one after `last`, or an earlier member of
+/// a wait group whose condition no longer holds. Members of the other groups are passed over:
+/// their retries would be refused, and would change nothing, in the state as it is now, which is
+/// the state in which the plain scan would retry them.
+TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
+{
+    TTransaction* best = readyNext;
+    for (TWaitGroup* g : run.WaitGroups) {
+        if (StillRefused(run, *g))
+            continue;
+        TTransaction* m = g->First;
+        while (m && last && !ChainOrder(*last, *m))
+            m = m->ScanNext;
+        if (m && (!best || ChainOrder(*m, *best)))
+            best = m;
+    }
+    return best;
+}
+
+/// The same scan, passing over the retries that would change nothing (USimulatorWaiting).
+void ScanPassingWaiters(TRunState& run)
+{
+    TTransaction* last = nullptr;                 // the transaction moved last in this pass
+    TTransaction* readyNext = run.Ready.First;    // the first ready transaction after it
+    for (;;) {
+        if (run.Stopped || run.MovesAtThisTime >= run.RunawayLimit)
+            // winding down, or the runaway guard about to stop the run: the plain scan goes on
+            return PlainScanFrom(run, last ? last->Next : run.CurrentChain.First);
+        TTransaction* x = NextToMove(run, last, readyNext);
+        if (!x)
+            return;
+        if (x->Group)
+            ReturnToReadyList(run, x, readyNext);
+        else
+            readyNext = x->ScanNext;
+        TTransaction* after = x->Next;
+        run.ActiveTransaction = x;
+        MoveTransaction(run);
+        TTransaction* active = run.ActiveTransaction;
+        if (run.Stopped) {
+            run.RestartScan = false;
+            return PlainScanFrom(run, active && active->Chain == chCurrent ? active->Next : after);
+        }
+        if (active && !run.RestartScan) {
+            if (TWaitGroup* g = RefusingGroup(run, *active))
+                JoinWaitGroup(run, active, *g);
+            last = active;
+        } else {
+            run.RestartScan = false;
+            last = nullptr;
+            readyNext = run.Ready.First;
+        }
+    }
+}
+
+}  // namespace
+
+void ScanCurrentChain(TRunState& run)
+{
+    run.RestartScan = false;
+    if (run.Reference)
+        PlainScanFrom(run, run.CurrentChain.First);
+    else
+        ScanPassingWaiters(run);
     run.ActiveTransaction = nullptr;
 }
 
@@ -337,6 +398,8 @@ void MoveTransaction(TRunState& run)
             --from->CurrentCount;
             ++next->CurrentCount;
             ++next->TotalCount;
+        } else if (!x->Moved && x->CurrentBlock == cur && x->NextBlock == nxt && x->Chain == chCurrent) {
+            --run.MovesAtThisTime;   // a refusal enters nothing: the guard counts entries only
         }
         if (run.RestartScan || !x->Moved || run.Stopped)
             break;

@@ -4,13 +4,31 @@
 #include "USimulator.h"
 
 #include <cstdint>
+#include <climits>
 
 // ---- number rules
 
 /// The real truncated toward zero; values beyond the 32-bit range give its nearest end, NaN 0.
-std::int32_t TruncToInt(double v);
+inline std::int32_t TruncToInt(double v)
+{
+    if (v >= -2147483648.0 && v <= 2147483647.0)
+        return static_cast<std::int32_t>(v);   // the conversion truncates toward zero
+    if (v != v)
+        return 0;
+    return v > 0 ? INT32_MAX : INT32_MIN;
+}
 /// The real rounded to the nearest integer, halves to even, limited to the 32-bit range.
-std::int32_t RoundToInt(double v);
+inline std::int32_t RoundToInt(double v)
+{
+    if (v >= -2147483648.0 && v <= 2147483647.0) {
+        // adding and taking away 1.5 * 2^52 leaves v rounded as the hardware rounds: halves to even
+        constexpr double kShift = 6755399441055744.0;
+        return static_cast<std::int32_t>((v + kShift) - kShift);
+    }
+    if (v != v)
+        return 0;
+    return v > 0 ? INT32_MAX : INT32_MIN;
+}
 /// The same in 64 bits.
 std::int64_t RoundToInt64(double v);
 /// A 64-bit result limited to the 32-bit range.
@@ -18,7 +36,16 @@ std::int32_t ClampToInt(std::int64_t v);
 
 // ---- evaluation
 
-double EvaluateOperand(TRunState& run, const TBlockOperand& operand);
+/// An SNA or an entity reference; EvaluateOperand takes constants itself.
+double EvaluateReference(TRunState& run, const TBlockOperand& operand);
+inline double EvaluateOperand(TRunState& run, const TBlockOperand& operand)
+{
+    if (operand.OperandKind == boConstant)
+        return operand.Constant;
+    if (operand.OperandKind == boEntity && operand.RefMode == 0)
+        return operand.RefValue;   // an entity named directly: its number
+    return EvaluateReference(run, operand);
+}
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
@@ -31,9 +58,15 @@ void NextRandom(TRandomGenerator& generator);
 // ---- chains: the only code that touches Next and Prev
 
 /// The future events chain's order: earlier time first, then higher priority.
-bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y);
+inline bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
+{
+    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
+}
 /// The current events chain's order: higher priority first, then earlier time.
-bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y);
+inline bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
+{
+    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
+}
 
 void InsertCurrent(TRunState& run, TTransaction* x);
 void InsertFuture(TRunState& run, TTransaction* x);
@@ -70,3 +103,25 @@ void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k);
 void BlockError(TRunState& run, int number);
 /// Block types whose routines keep their own block counts.
 bool IsDecisionBlock(int blockType);
+/// A busy facility can be taken from its holder by a transaction of this priority: the holder has
+/// a lower one and waits in an ADVANCE.
+bool CanPreempt(const TFacility& facility, std::int32_t priority);
+
+// ---- the scan's lists of the current chain (USimulatorWaiting)
+
+/// x goes before y on the current events chain.
+bool ChainOrder(const TTransaction& x, const TTransaction& y);
+/// A transaction new on the current chain joins the ready list.
+void JoinReadyList(TRunState& run, TTransaction* x);
+/// A transaction leaving the current chain leaves its ready list or wait group.
+void LeaveScanList(TRunState& run, TTransaction* x);
+/// The wait group that x belongs in after its move: it was refused by a SEIZE or ENTER whose retry
+/// would be refused again, changing nothing, while the group's condition holds. None otherwise.
+TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x);
+/// Whether every member of the group would be refused again now.
+bool StillRefused(const TRunState& run, const TWaitGroup& group);
+void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& group);
+/// Takes a member out of its wait group onto the ready list, in front of `before` (none: the end).
+void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before);
+/// Every wait group gives its members back to the ready list (before a batch changes the model).
+void DissolveWaitGroups(TRunState& run);

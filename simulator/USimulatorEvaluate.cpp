@@ -15,32 +15,6 @@ std::int32_t ClampToInt(std::int64_t v)
     return static_cast<std::int32_t>(v);
 }
 
-namespace {
-
-/// A real limited to the 32-bit range, so that converting it is defined.
-double ClampToIntRange(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return std::fmax(-2147483648.0, std::fmin(2147483647.0, v));
-}
-
-}  // namespace
-
-std::int32_t TruncToInt(double v)
-{
-    if (v > -2147483649.0 && v < 2147483648.0)   // the conversion itself truncates toward zero
-        return static_cast<std::int32_t>(v);
-    if (std::isnan(v))
-        return 0;
-    return v < 0 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
-}
-
-std::int32_t RoundToInt(double v)
-{
-    return static_cast<std::int32_t>(std::nearbyint(ClampToIntRange(v)));   // halves to even
-}
-
 std::int64_t RoundToInt64(double v)
 {
     if (std::isnan(v))
@@ -175,7 +149,7 @@ std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n)
     return value;
 }
 
-double EvaluateOperand(TRunState& run, const TBlockOperand& operand)
+double EvaluateReference(TRunState& run, const TBlockOperand& operand)
 {
     switch (operand.OperandKind) {
     case boSna: {
@@ -293,12 +267,26 @@ void EvaluateFunction(TRunState& run, TFunctionEntity& f)
         f.Result = pt[static_cast<size_t>(last)].Y;
         return;
     }
-    for (int k = 1; k < last; ++k) {
+    auto interpolate = [&](int k) {
         const TFunctionPoint& a = pt[static_cast<size_t>(k)];
         const TFunctionPoint& b = pt[static_cast<size_t>(k + 1)];
-        if (a.X < x && x <= b.X)
-            f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
+        f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
+    };
+    if (f.Ascending) {
+        // exactly one interval X(k) < x <= X(k + 1) holds: the first point whose X is not below x ends it
+        int lo = 2, hi = last;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (x <= pt[static_cast<size_t>(mid)].X)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return interpolate(lo - 1);
     }
+    for (int k = 1; k < last; ++k)
+        if (pt[static_cast<size_t>(k)].X < x && x <= pt[static_cast<size_t>(k + 1)].X)
+            interpolate(k);   // the last interval that holds x decides
 }
 
 void EvaluateVariable(TRunState& run, TVariableEntity& var)

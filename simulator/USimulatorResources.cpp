@@ -103,7 +103,7 @@ void BlockSeize(TRunState& run, TBlock& block, std::int32_t k)
     TFacility& f = RecordOrNew(run.Store.Facilities, n);
     if (f.Busy) {
         // a drawn operand may have tested another facility than the one it now names
-        if (!CanPreempt(f, x)) {
+        if (!CanPreempt(f, x.Priority)) {
             x.Moved = false;
             return;
         }
@@ -125,8 +125,8 @@ void BlockSeize(TRunState& run, TBlock& block, std::int32_t k)
 void BlockRelease(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    const std::int32_t n = TruncToInt(v[1]);
+    const double a = OnlyOperand(run, block);
+    const std::int32_t n = TruncToInt(a);
     auto& facilities = run.Store.Facilities;
     if (!InFixedTable(run, n, facilities.Capacity, 38)) {
         run.RestartScan = true;
@@ -166,8 +166,8 @@ void BlockRelease(TRunState& run, TBlock& block, std::int32_t k)
 void BlockEnter(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    TStorage* s = DefinedStorage(run, TruncToInt(v[1]));
+    const double a = OnlyOperand(run, block);
+    TStorage* s = DefinedStorage(run, TruncToInt(a));
     if (!s)
         return;
     if (s->Contents >= s->Capacity) {
@@ -183,8 +183,8 @@ void BlockEnter(TRunState& run, TBlock& block, std::int32_t k)
 void BlockLeave(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    TStorage* s = DefinedStorage(run, TruncToInt(v[1]));
+    const double a = OnlyOperand(run, block);
+    TStorage* s = DefinedStorage(run, TruncToInt(a));
     if (!s)
         return;
     UpdateStorageArea(run, *s);
@@ -197,8 +197,8 @@ void BlockLeave(TRunState& run, TBlock& block, std::int32_t k)
 void BlockQueue(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    const std::int32_t n = TruncToInt(v[1]);
+    const double a = OnlyOperand(run, block);
+    const std::int32_t n = TruncToInt(a);
     if (!InFixedTable(run, n, run.Store.Queues.Capacity, 36))
         return;
     TQueueEntity& q = RecordOrNew(run.Store.Queues, n);
@@ -212,8 +212,8 @@ void BlockQueue(TRunState& run, TBlock& block, std::int32_t k)
 void BlockDepart(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    const std::int32_t n = TruncToInt(v[1]);
+    const double a = OnlyOperand(run, block);
+    const std::int32_t n = TruncToInt(a);
     if (!InFixedTable(run, n, run.Store.Queues.Capacity, 36))
         return;
     TQueueEntity* q = run.Store.Queues[n].get();
@@ -283,8 +283,8 @@ void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k)
 void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    const std::int32_t n = TruncToInt(v[1]);
+    const double a = OnlyOperand(run, block);
+    const std::int32_t n = TruncToInt(a);
     if (!EnsureEntity(run, run.Store.Tables, n)) {
         x.Moved = false;
         return;

@@ -1,0 +1,344 @@
+// The scan that passes over idle retries against the plain scan that retries every blocked
+// transaction: both must give the same listing, report, result tables, messages and end state, on
+// every shipped model and on generated models full of blocked transactions.
+#include "UAsm.h"
+#include "USimulator.h"
+#include "USimulatorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TTranscriptHost : public TSimulatorHost {
+public:
+    std::string Messages;
+    void ShowMessage(const std::string& text) override { Messages += text + "\n"; }
+    void Beep() override { Messages += "*"; }
+    int HostWidth() const override { return 700; }
+};
+
+void Describe(std::ostream& out, const TTransaction* x)
+{
+    out << " [" << x->MarkTime << ' ' << x->Time << ' ' << x->CurrentBlock << ' ' << x->NextBlock << ' '
+        << x->QueueEntryTime << ' ' << x->Priority << ' ' << x->Moved << ' ' << int(x->Chain) << ' ' << x->Holding;
+    if (x->Params)
+        for (std::int32_t p : *x->Params)
+            out << ' ' << p;
+    out << ']';
+}
+
+void DescribeChain(std::ostream& out, const char* name, const TTransaction* first)
+{
+    out << name << ':';
+    for (const TTransaction* x = first; x; x = x->Next)
+        Describe(out, x);
+    out << '\n';
+}
+
+template <typename Table, typename Print>
+void DescribeTable(std::ostream& out, const char* name, const Table& table, Print print)
+{
+    out << name << ' ' << table.Capacity << ':';
+    for (size_t n = 0; n < table.Slots.size(); ++n)
+        if (table.Slots[n]) {
+            out << " #" << n;
+            print(*table.Slots[n]);
+        }
+    out << '\n';
+}
+
+/// Everything the run leaves behind that a later batch, a report or an SNA could read.
+std::string EndState(const TRunState& run)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << "clocks " << run.RelativeClock << ' ' << run.AbsoluteClock << " count " << run.TerminationCount
+        << " error " << run.ErrorNumber << " stopped " << run.Stopped << " moves " << run.MovesAtThisTime
+        << " live " << run.Pool.Live() << '\n';
+    DescribeChain(out, "current", run.CurrentChain.First);
+    DescribeChain(out, "future", run.FutureChain.First);
+    const TEntityStore& st = run.Store;
+    DescribeTable(out, "blocks", st.Blocks, [&](const TBlock& b) {
+        out << ' ' << b.TotalCount << '/' << b.CurrentCount << '/' << b.Pending;
+    });
+    DescribeTable(out, "facilities", st.Facilities, [&](const TFacility& f) {
+        out << ' ' << int(f.Busy) << ' ' << f.Entries << ' ' << f.Utilisation << ' ' << f.AverageTime << ' '
+            << f.LastChange << ' ' << f.BusyTime << ' ' << f.Seizers << ' ' << f.Preempted << ' '
+            << (f.Holder ? f.Holder->MarkTime : -1);
+        DescribeChain(out, " preempted", f.PreemptedStack);
+    });
+    DescribeTable(out, "storages", st.Storages, [&](const TStorage& s) {
+        out << ' ' << s.Capacity << ' ' << s.Contents << ' ' << s.AverageContents << ' ' << s.Entries << ' '
+            << s.MaxContents << ' ' << s.Area << ' ' << s.LastChange;
+    });
+    DescribeTable(out, "queues", st.Queues, [&](const TQueueEntity& q) {
+        out << ' ' << q.Contents << ' ' << q.Entries << ' ' << q.MaxContents << ' ' << q.ZeroEntries << ' '
+            << q.Area << ' ' << q.LastChange;
+    });
+    DescribeTable(out, "user chains", st.UserChains, [&](const TUserChain& c) {
+        out << ' ' << c.Contents << ' ' << c.Entries << ' ' << c.MaxContents << ' ' << c.Area;
+        DescribeChain(out, " members", c.Head);
+    });
+    DescribeTable(out, "tables", st.Tables, [&](const TTableEntity& t) { out << ' ' << t.Count << ' ' << t.Sum; });
+    DescribeTable(out, "functions", st.Functions, [&](const TFunctionEntity& f) {
+        out << ' ' << f.Result << ' ' << f.Argument.Result;
+    });
+    DescribeTable(out, "variables", st.Variables, [&](const TVariableEntity& v) { out << ' ' << v.Result; });
+    out << "savevalues " << st.Savevalues.Capacity << ':';
+    for (std::int32_t v : st.Savevalues.Slots)
+        out << ' ' << v;
+    out << "\nswitches " << st.LogicSwitches.Capacity << ':';
+    for (std::uint8_t v : st.LogicSwitches.Slots)
+        out << ' ' << int(v);
+    out << "\nrandom " << st.RnGenerators.Capacity << ':';
+    for (const TRandomGenerator& g : st.RnGenerators.Slots)
+        out << ' ' << g.Seed;
+    for (const TRandomGenerator& g : st.InternalGenerators.Slots)
+        out << ' ' << g.Seed;
+    out << '\n';
+    return out.str();
+}
+
+/// Listing, report, result tables, messages and end state of one run in one mode.
+std::string Transcript(const std::string& source, bool reference, std::int64_t runawayLimit)
+{
+    std::unique_ptr<TMSLst> listing;
+    const bool errors = AssembleSource(
+        source, [](int n) { return std::optional<std::string>("asm " + std::to_string(n)); }, listing);
+    std::string text = listing->Text();
+    if (errors)
+        return text;
+    TTranscriptHost host;
+    TRunState& run = RunState();
+    run.Reference = reference;
+    run.RunawayLimit = runawayLimit;
+    RunSimulation(host, AssembledModel(), "GPSS.ERR");
+    run.Reference = false;
+    run.RunawayLimit = kRunawayLimit;
+    EXPECT_CHAINS_SOUND(run);   // the chains, and the scan's lists and wait groups over them
+    text += "==== report\n" + TakeReportLines()->Text();
+    if (run.ResultPages)
+        for (const TResultTable& table : *run.ResultPages) {
+            text += "==== " + table.Title + " " + std::to_string(table.Cols) + "x" + std::to_string(table.Rows) +
+                    " " + std::to_string(table.ColWidth) + "\n";
+            for (const auto& row : table.Cells)
+                for (const std::string& cell : row)
+                    text += cell + "|";
+        }
+    text += "\n==== messages\n" + host.Messages + "==== end state\n" + EndState(run);
+    return text;
+}
+
+/// Expects both scans to agree on the model; names the first line where they part.
+void ExpectSameInBothModes(const std::string& source, std::int64_t runawayLimit = kRunawayLimit)
+{
+    const std::string plain = Transcript(source, true, runawayLimit);
+    const std::string passing = Transcript(source, false, runawayLimit);
+    if (plain == passing)
+        return;
+    std::istringstream a(plain), b(passing);
+    std::string la, lb;
+    int line = 0;
+    while (std::getline(a, la) && std::getline(b, lb) && la == lb)
+        ++line;
+    ADD_FAILURE() << "the scans part at line " << line + 1 << "\n  plain:   " << la.substr(0, 400)
+                  << "\n  passing: " << lb.substr(0, 400) << "\nmodel:\n" << source;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/// Random models with many blocked transactions of every kind.
+class TModelMaker {
+public:
+    explicit TModelMaker(unsigned seed) : random_(seed) {}
+
+    std::string Make()
+    {
+        text_.clear();
+        Line("DOCA STORAGE " + Num(1, 3));
+        Line("DOCB STORAGE " + Num(1, 2));
+        Line(" SIMULATE");
+        Segment(0);   // one line of work that always gets done
+        const int segments = Pick(2, 5);
+        for (int i = 0; i < segments; ++i)
+            Segment(Pick(0, 9));
+        Line(" START " + Num(20, 120));
+        switch (Pick(0, 4)) {
+        case 0: Line(" RESET"); break;
+        case 1: Line(" CLEAR"); break;
+        case 2: Line("DOCB STORAGE " + Num(1, 4)); break;
+        default: break;
+        }
+        if (Pick(0, 1))
+            Line(" START " + Num(20, 120));
+        Line(" END");
+        return text_;
+    }
+
+private:
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+    std::string Num(int lo, int hi) { return std::to_string(Pick(lo, hi)); }
+    void Line(const std::string& line) { text_ += line + "\r\n"; }
+    std::string Label()
+    {
+        std::string name = "L";
+        for (int n = labels_++; n > 0 || name.size() < 3; n /= 26)
+            name += static_cast<char>('A' + n % 26);
+        return name;
+    }
+    std::string Facility() { return Pick(0, 2) ? "MACA" : "MACB"; }
+    std::string Storage() { return Pick(0, 2) ? "DOCA" : "DOCB"; }
+    std::string Hold() { return " ADVANCE " + Num(2, 12) + "," + Num(0, 2); }
+
+    void Generate(int priority)
+    {
+        const int mean = Pick(4, 30);
+        std::string line = " GENERATE " + std::to_string(mean) + "," + Num(0, mean - 1);
+        if (priority > 0)
+            line += ",,," + std::to_string(priority);
+        Line(line);
+    }
+
+    void Segment(int kind)
+    {
+        Generate(kind == 7 ? 4 : Pick(0, 2) == 0 ? Pick(1, 3) : 0);
+        const std::string f = Facility(), s = Storage();
+        switch (kind) {
+        case 0:   // a queue at a facility
+            Line(" QUEUE LINE");
+            Line(" SEIZE " + f);
+            Line(" DEPART LINE");
+            Line(Hold());
+            Line(" RELEASE " + f);
+            break;
+        case 1:   // a storage
+            Line(" ENTER " + s);
+            Line(Hold());
+            Line(" LEAVE " + s);
+            break;
+        case 2:   // a facility named by a parameter
+            Line(" ASSIGN 1," + Num(1, 3));
+            Line(" SEIZE *1");
+            Line(Hold());
+            Line(" RELEASE *1");
+            break;
+        case 3: {   // TEST without an exit waits until its relation holds
+            const char* tests[] = {" TEST L Q$LINE,", " TEST LE S$DOCA,", " TEST E F$MACA,", " TEST G RN1,",
+                                   " TEST GE N2,"};
+            const int t = Pick(0, 4);
+            Line(std::string(tests[t]) + (t == 3 ? Num(300, 900) : t == 4 ? Num(0, 20) : Num(0, 2)));
+            Line(" LOGIC I " + Num(1, 2));
+            break;
+        }
+        case 4: {   // GATE without an exit waits until its condition holds
+            const char* gates[] = {" GATE NU ", " GATE U ", " GATE SNF ", " GATE SE ", " GATE LS "};
+            const int g = Pick(0, 4);
+            Line(gates[g] + (g < 2 ? f : g < 4 ? s : Num(1, 2)));
+            Line(" ENTER " + s);
+            Line(Hold());
+            Line(" LEAVE " + s);
+            break;
+        }
+        case 5: {   // TRANSFER BOTH waits for either facility
+            const std::string a = Label(), b = Label(), done = Label();
+            Line(" TRANSFER BOTH," + a + "," + b);
+            Line(a + " SEIZE MACA");
+            Line(Hold());
+            Line(" RELEASE MACA");
+            Line(" TRANSFER ," + done);
+            Line(b + " SEIZE MACB");
+            Line(Hold());
+            Line(" RELEASE MACB");
+            Line(done + " TERMINATE 1");
+            return;
+        }
+        case 6: {   // a clerk with a user chain of waiters
+            const std::string wait = Label(), serve = Label(), done = Label();
+            Line(" GATE NU MACC," + wait);
+            Line(serve + " SEIZE MACC");
+            Line(Hold());
+            Line(" RELEASE MACC");
+            Line(" TEST G CH$WAITERS,0," + done);
+            Line(" UNLINK WAITERS," + serve + "," + Num(1, 2));
+            Line(done + " TERMINATE 1");
+            Line(wait + " LINK WAITERS," + (Pick(0, 1) ? "FIFO" : "LIFO"));
+            return;
+        }
+        case 7:   // a priority job that displaces the holder
+            Line(" SEIZE " + f);
+            Line(" ADVANCE " + Num(1, 5));
+            Line(" RELEASE " + f);
+            break;
+        case 8:   // a statistical split into two queues at one facility
+        {
+            const std::string other = Label();
+            Line(" TRANSFER ." + Num(100, 900) + ",," + other);
+            Line(" SEIZE " + f);
+            Line(Hold());
+            Line(" RELEASE " + f);
+            Line(" TERMINATE 1");
+            Line(other + " ENTER " + s);
+            Line(" SEIZE " + f);
+            Line(Hold());
+            Line(" RELEASE " + f);
+            Line(" LEAVE " + s);
+            break;
+        }
+        default:   // a storage held across a facility
+            Line(" ENTER " + s);
+            Line(" SEIZE " + f);
+            Line(Hold());
+            Line(" RELEASE " + f);
+            Line(" LEAVE " + s);
+            break;
+        }
+        Line(" TERMINATE 1");
+    }
+
+    std::mt19937 random_;
+    std::string text_;
+    int labels_ = 0;
+};
+
+}  // namespace
+
+TEST(ScanModes, EveryShippedModelGivesTheSameResults)
+{
+    const char* root = std::getenv("ZORVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    int models = 0;
+    for (const char* folder : {"examples", "tests/golden"})
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / folder))
+            if (e.path().extension() == ".gps") {
+                SCOPED_TRACE(e.path().string());
+                ExpectSameInBothModes(ReadBytes(e.path()));
+                ++models;
+            }
+    EXPECT_GE(models, 15);
+}
+
+TEST(ScanModes, GeneratedModelsWithBlockedTransactionsGiveTheSameResults)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("model " + std::to_string(seed));
+        const std::string model = TModelMaker(seed).Make();
+        // some runs with a runaway guard so tight that it stops them, wherever it happens to
+        ExpectSameInBothModes(model, seed % 8 == 0 ? 4 + seed % 10 : kRunawayLimit);
+        if (HasFailure())
+            break;
+    }
+}
