@@ -137,15 +137,6 @@ bool MeasureProgram(const fs::path& program, std::int64_t n, double& seconds, lo
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-fs::path ProgramDirectory(const char* argv0)
-{
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        exe = fs::absolute(argv0, ec);
-    return exe.parent_path();
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -221,7 +212,7 @@ int main(int argc, char** argv)
         for (const auto& [workload, source] : kLimitSources)
             for (const char* size : kSizes)
                 models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (workload + "_" + size + ".gps"));
-    const fs::path programDir = ProgramDirectory(argv[0]);
+    const fs::path programDir = fs::path(ExecutableDir());
 
     PrintRunHeader();
     int failures = 0;

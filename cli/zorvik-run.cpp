@@ -56,16 +56,6 @@ std::string TablesJson(const TResultPages* pages)
     return tables.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-/// The directory that holds this program and its data files.
-fs::path ProgramDirectory(const char* argv0)
-{
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        exe = fs::absolute(argv0, ec);
-    return exe.parent_path();
-}
-
 /// Replaces `path` only once the new contents are completely written.
 bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
 {
@@ -127,7 +117,7 @@ int main(int argc, char** argv)
         }
 
     std::unique_ptr<TMSLst> listing;
-    fs::path messages = ProgramDirectory(argv[0]) / "GPSSASM.ERR";
+    fs::path messages = fs::path(ExecutableDir()) / "GPSSASM.ERR";
     bool errors = AssembleFile(model, messages.string(), listing);
 
     std::string why;
@@ -144,7 +134,7 @@ int main(int argc, char** argv)
 
     TConsoleHost host(width);
     RunState().Reference = reference;
-    const fs::path simulatorMessages = ProgramDirectory(argv[0]) / "GPSS.ERR";
+    const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
     RunSimulation(host, AssembledModel(), simulatorMessages.string());
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();

@@ -1,5 +1,7 @@
 #include "uFile.h"
 
+#include <filesystem>
+
 void TMSLst::Write(std::string_view text)
 {
     if (lines_.empty())
@@ -45,4 +47,14 @@ std::vector<std::string> SplitLines(std::string_view text)
     if (open)
         lines.push_back(std::move(current));
     return lines;
+}
+
+std::string ExecutableDir()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string dir = ec ? std::filesystem::current_path(ec).string() : exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
 }

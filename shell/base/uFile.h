@@ -30,3 +30,6 @@ private:
 /// Splits 8-bit text into lines; CR LF, LF and a lone CR each end one line.
 /// A final line without an end is kept; the text after the last line end is not a line when empty.
 std::vector<std::string> SplitLines(std::string_view text);
+
+/// The program directory: the folder of the running executable, where its data files are, ending in "/".
+std::string ExecutableDir();

@@ -38,16 +38,6 @@ TLines LinesOf(const std::unique_ptr<TMSLst>& list) { return list ? list->Lines(
 
 }   // namespace
 
-std::string ExecutableDir()
-{
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    std::string dir = ec ? fs::current_path().string() : exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
 TModelWorkspace::TModelWorkspace(TWorkspaceView& view, TModelMenuState& menu, TModelEngine& engine)
     : view_(view), menu_(menu), engine_(engine)
 {

@@ -85,8 +85,6 @@ public:
 /// The engine of the program itself: AssembleModel and RunSimulation.
 TModelEngine& BuiltInEngine();
 
-/// The directory of the running executable, ending with "/".
-std::string ExecutableDir();
 
 class TModelWorkspace {
 public:
