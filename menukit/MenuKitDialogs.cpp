@@ -2,7 +2,9 @@
 #include "MenuKitDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -81,9 +83,13 @@ public:
     }
 
 private:
-    static void Prepare(QFileDialog& dlg, const TFileDialogSettings& settings)
+    void Prepare(QFileDialog& dlg, const TFileDialogSettings& settings)
     {
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        // Qt's dialogs share one last folder, and other windows' dialogs move it (the diagram window's to
+        // its diagram folders); models are looked for where the last model was, at first in the current
+        // directory.
+        dlg.setDirectory(Folder.isEmpty() ? QDir::currentPath() : Folder);
         dlg.setWindowTitle(settings.Title);
         QString ext = settings.DefaultExt;
         if (ext.startsWith(QLatin1Char('.')))
@@ -94,14 +100,17 @@ private:
             dlg.setNameFilters(filters);
     }
 
-    static std::optional<QString> Run(QFileDialog& dlg)
+    std::optional<QString> Run(QFileDialog& dlg)
     {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return dlg.selectedFiles().constFirst();
+        const QString chosen = dlg.selectedFiles().constFirst();
+        Folder = QFileInfo(chosen).absolutePath();
+        return chosen;
     }
 
     QPointer<QFontDialog> FontDialog;  // made on first use and kept; it lives until the program ends
+    QString Folder;                    // where the last model was chosen; empty before the first
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -66,6 +67,7 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void shownText();
+    void modelDialogsKeepTheirFolder();
 
 private:
     TAutoMenu* Make(TMenuFlavour flavour = TMenuFlavour::Program);
@@ -645,6 +647,57 @@ void tst_TAutoMenu::shownText()
     QCOMPARE(ShownText(Unsaved), QString::fromUtf8("Dosadašnji podaci su bili modifikovani! Da li zelite da ih "
                                                    "snimite?"));
     QCOMPARE(ShownText("[\\]^@{|}~`"), QString::fromUtf8("ŠĐĆČŽšđćčž"));
+}
+
+void tst_TAutoMenu::modelDialogsKeepTheirFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("modeli") && QDir(dir.path()).mkpath("BlokDijagrami"));
+    const QString model = dir.filePath("modeli/banka.gps");
+    QFile file(model);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    // another window's dialog, made with a folder of its own, moves Qt's shared last folder
+    QFileDialog diagrams(nullptr, QString(), dir.filePath("BlokDijagrami"));
+
+    // Answers the file dialog that the call opens: notes the folder it starts in, then picks or cancels
+    // (a pick is retried until the dialog has taken it).
+    QString startedIn;
+    auto answering = [&](const QString& pick, const auto& call) {
+        startedIn.clear();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            if (startedIn.isEmpty())
+                startedIn = dlg->directory().absolutePath();
+            if (pick.isEmpty()) {
+                dlg->reject();
+            } else {
+                dlg->selectFile(pick);
+                QMetaObject::invokeMethod(dlg, "accept");
+            }
+        });
+        poll.start(20);
+        return call();
+    };
+    const TFileDialogSettings settings{"Izaberite fajl koji zelite da ucitate", "", "GPSS models(*.gps)|*.GPS"};
+    const std::optional<QString> chosen =
+        answering(model, [&] { return QtMenuKitDialogs().OpenFileName(settings); });
+    const QString first = startedIn;
+    const std::optional<QString> cancelled =
+        answering(QString(), [&] { return QtMenuKitDialogs().SaveFileName(settings, true); });
+    QDir::setCurrent(before);
+
+    QCOMPARE(first, QDir(dir.path()).absolutePath());   // the current directory, not the diagrams' folder
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(model).absoluteFilePath());
+    QCOMPARE(startedIn, QDir(dir.filePath("modeli")).absolutePath());   // where the last model was
+    QVERIFY(!cancelled.has_value());
 }
 
 QTEST_MAIN(tst_TAutoMenu)

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -231,6 +232,24 @@ void TAForm::AMOProgramu(bool& dozvoli)
         showAbout_();
 }
 
+void TAForm::ShowMaximized()
+{
+    showMaximized();
+    activateWindow();
+}
+
+// Where no window manager maximized the window, it still has its designed size when it is first
+// activated; it then takes the screen's working area itself.
+void TAForm::FillWorkingArea()
+{
+    const QScreen* shown = screen();
+    if (!isMaximized() || !shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    if (frameGeometry().width() < area.width() && frameGeometry().height() < area.height())
+        setGeometry(area);
+}
+
 void TAForm::FormActivate()
 {
     if (!firstActivation_)
@@ -246,8 +265,11 @@ void TAForm::FormActivate()
 
 void TAForm::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (firstActivation_)
+            FillWorkingArea();
         RunCommand([this] { FormActivate(); });
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -209,6 +209,7 @@ void TAForm::CreateChart()
     axisX_ = new QBarCategoryAxis;
     axisY_ = new QValueAxis;
     axisY_->setRange(0, 1);
+    axisY_->setLabelFormat("%g");   // 0.25 and 200 alike, not every label with one decimal
     chartModel_->addAxis(axisX_, Qt::AlignBottom);
     chartModel_->addAxis(axisY_, Qt::AlignLeft);
     Series1->attachAxis(axisX_);
@@ -282,6 +283,9 @@ void TAForm::FillGrid(const TResultTable& table)
             }
             sgTabela->setItem(r, c, item);
         }
+    // Column headers are longer than the columns are wide: the header row grows to show them whole.
+    if (sgTabela->rowCount() > 0)
+        sgTabela->resizeRowToContents(0);
 }
 
 void TAForm::TabelaCBChange()
@@ -323,8 +327,10 @@ void TAForm::AddBar(const QString& label, double value)
     }
     if (high == low)
         high = low + 1;
-    // Headroom above the highest bar for its depth face.
+    // Headroom above the highest bar for its depth face. Nice numbers are taken over ten steps: over the
+    // axis's own two they would round 100 up to 200 and leave half the chart empty.
     axisY_->setRange(low < 0 ? low * 1.15 : 0, high > 0 ? high * 1.15 : 0);
+    axisY_->setTickCount(11);
     axisY_->applyNiceNumbers();
 }
 

@@ -34,6 +34,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 #include <clocale>
 
@@ -118,6 +119,8 @@ private slots:
     void simulateWithErrorsShowsTheListingAndTheEarlierTables();
     void queuesChartTheirTotalEntries();
     void histogramTablesChartTheirColumnsAndTheOverflowLabel();
+    void theValueAxisFitsTheHighestBar();
+    void theGridShowsLongColumnHeadersWhole();
     void clickingATabFocusesItsTextControl_data();
     void clickingATabFocusesItsTextControl();
     void pageChangesByCommandsMoveNoFocus();
@@ -509,6 +512,47 @@ void tst_TAForm::histogramTablesChartTheirColumnsAndTheOverflowLabel()
     QCOMPARE(DataKindsFor("Redovi ").size(), size_t(0));
     QCOMPARE(DataKindsFor("Skladista")[2].Column, 4);
     QCOMPARE(DataKindsFor("Korisnicki redovi")[3].Column, 5);
+}
+
+void tst_TAForm::theValueAxisFitsTheHighestBar()
+{
+    struct Case { int table, kind; qreal highest; };
+    // frequencies, cumulative percentages, queue entries, facility utilisation
+    const Case cases[] = {{0, 0, 5}, {0, 2, 100}, {1, 0, 17}, {2, 0, 0.75}};
+    Type("        GENERATE 10");
+    Simulate();
+    auto* kinds = Child<QComboBox>("VrstaCB");
+    auto* axis = qobject_cast<QValueAxis*>(Child<QChartView>("chart")->chart()->axes(Qt::Vertical).first());
+    QVERIFY(axis);
+    for (const Case& c : cases) {
+        ChooseTable(c.table);
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Home);
+        for (int i = 0; i < c.kind; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        const QString row = QString("table %1, kind %2: axis up to %3").arg(c.table).arg(c.kind).arg(axis->max());
+        QVERIFY2(axis->max() > c.highest, qPrintable(row));
+        QVERIFY2(axis->max() <= c.highest * 1.3, qPrintable(row));   // no half-empty chart
+        QVERIFY2(axis->tickCount() >= 4, qPrintable(row));
+    }
+}
+
+void tst_TAForm::theGridShowsLongColumnHeadersWhole()
+{
+    Type("        GENERATE 10");
+    Simulate();
+    ChooseTable(1);   // "Redovi", its headers wider than 90 pixels
+    auto* grid = Child<QTableWidget>("sgTabela");
+    QCOMPARE(grid->item(0, 5)->text(), QString("Procenat ul. baz zadrzavanja"));
+    const QFontMetrics metrics(grid->font());
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString header = grid->item(0, c)->text();
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, grid->columnWidth(c) - margins, 1000), Qt::TextWordWrap, header);
+        QVERIFY2(needed.height() <= grid->rowHeight(0), qPrintable(header));
+    }
+    QVERIFY(grid->rowHeight(0) > grid->rowHeight(1));   // only the header row grew
 }
 
 void tst_TAForm::clickingATabFocusesItsTextControl_data()
