@@ -91,9 +91,14 @@ private:
         // directory.
         dlg.setDirectory(Folder.isEmpty() ? QDir::currentPath() : Folder);
         dlg.setWindowTitle(settings.Title);
+        dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));   // room for the size and date columns
         QString ext = settings.DefaultExt;
         if (ext.startsWith(QLatin1Char('.')))
             ext.remove(0, 1);
+        // A bare name is saved with the filter's extension (banka as banka.gps): the dialog completes it so,
+        // and so asks before that file is overwritten and finds it when opening.
+        if (ext.isEmpty())
+            ext = FilterExtension(settings.Filter);
         dlg.setDefaultSuffix(ext);
         const QStringList filters = QtNameFilters(settings.Filter);
         if (!filters.isEmpty())
@@ -155,6 +160,17 @@ QStringList QtNameFilters(const QString& filter)
         result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
     return result;
+}
+
+QString FilterExtension(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return {};
+    const QString pattern = parts[1].split(QLatin1Char(';')).constFirst().trimmed();
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+    const QRegularExpressionMatch match = plain.match(pattern);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
 QString ShownText(const QString& text)

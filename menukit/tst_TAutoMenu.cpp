@@ -3,10 +3,13 @@
 #include "MenuKitDialogs.h"
 #include "TFakeMenuDialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -26,6 +29,15 @@ QStringList Texts(QMenu* menu)
     for (QAction* a : menu->actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
+}
+
+/// Types a name into an open file dialog and presses its accept button, as a user would.
+void TypeFileName(QFileDialog* dlg, const QString& name)
+{
+    auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+    edit->setText(name);
+    QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -68,6 +80,10 @@ private slots:
     void nameFilters();
     void shownText();
     void modelDialogsKeepTheirFolder();
+    void filterExtension_data();
+    void filterExtension();
+    void aBareNameAsksBeforeTheModelIsOverwritten_data();
+    void aBareNameAsksBeforeTheModelIsOverwritten();
 
 private:
     TAutoMenu* Make(TMenuFlavour flavour = TMenuFlavour::Program);
@@ -678,8 +694,7 @@ void tst_TAutoMenu::modelDialogsKeepTheirFolder()
             if (pick.isEmpty()) {
                 dlg->reject();
             } else {
-                dlg->selectFile(pick);
-                QMetaObject::invokeMethod(dlg, "accept");
+                TypeFileName(dlg, pick);
             }
         });
         poll.start(20);
@@ -698,6 +713,77 @@ void tst_TAutoMenu::modelDialogsKeepTheirFolder()
     QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(model).absoluteFilePath());
     QCOMPARE(startedIn, QDir(dir.filePath("modeli")).absolutePath());   // where the last model was
     QVERIFY(!cancelled.has_value());
+}
+
+void tst_TAutoMenu::filterExtension_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("the models") << "GPSS models(*.gps)|*.GPS" << "gps";
+    QTest::newRow("diagrams") << "Blok dijagram|*.bd" << "bd";
+    QTest::newRow("first of several") << "Modeli|*.gps;*.bd" << "gps";
+    QTest::newRow("everything") << "Svi|*.*" << "";
+    QTest::newRow("a wildcard in the extension") << "Rezultati|*.r?z" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_TAutoMenu::filterExtension()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, ext);
+    QCOMPARE(FilterExtension(filter), ext);
+}
+
+void tst_TAutoMenu::aBareNameAsksBeforeTheModelIsOverwritten_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void tst_TAutoMenu::aBareNameAsksBeforeTheModelIsOverwritten()
+{
+    QFETCH(bool, overwrite);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("banka.gps"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // Types "banka" into the save dialog, answers the overwrite question, and cancels the dialog if it
+    // is still up after a No.
+    QStringList asked;
+    bool typed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked << box->text();
+            box->button(overwrite ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto* dlg = qobject_cast<QFileDialog*>(modal); dlg && dlg->isVisible()) {
+            if (!asked.isEmpty()) {
+                dlg->reject();
+            } else if (!typed) {
+                typed = true;
+                dlg->setDirectory(dir.path());
+                TypeFileName(dlg, "banka");
+            }
+        }
+    });
+    poll.start(20);
+    const TFileDialogSettings settings{"Izaberite naziv pod kojim ce fajl biti snimljen", "",
+                                       "GPSS models(*.gps)|*.GPS"};
+    const std::optional<QString> chosen = QtMenuKitDialogs().SaveFileName(settings, true);
+    poll.stop();
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains("banka.gps"), qPrintable(asked[0]));
+    if (overwrite) {
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(dir.filePath("banka.gps")).absoluteFilePath());
+    } else {
+        QVERIFY(!chosen.has_value());
+    }
 }
 
 QTEST_MAIN(tst_TAutoMenu)

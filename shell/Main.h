@@ -123,6 +123,7 @@ private:
     void RestyleChart();
     void Rebuild3dFaces();
     void AddBar(const QString& label, double value);
+    void ClearBarLabels();
     std::unique_ptr<QPrinter> Printer();
 
     class THostSheet;

@@ -239,9 +239,17 @@ void TAForm::ClearChart()
     for (QAbstractSeries* series : chartModel_->series())
         if (auto* bars = qobject_cast<QBarSeries*>(series))
             bars->clear();
-    axisX_->clear();
+    ClearBarLabels();
     axisY_->setRange(0, 1);
     Rebuild3dFaces();
+}
+
+// An axis without categories is never laid out again and would go on showing the last labels and grid
+// lines; it stays hidden until the next bar comes.
+void TAForm::ClearBarLabels()
+{
+    axisX_->clear();
+    axisX_->setVisible(false);
 }
 
 void TAForm::HideTableGrid() { sgTabela->hide(); }
@@ -318,6 +326,7 @@ void TAForm::AddBar(const QString& label, double value)
     while (axisX_->categories().contains(category))
         category += QChar(0x200B);
     axisX_->append(category);
+    axisX_->setVisible(true);
     set->append(value);
 
     double low = 0, high = 0;
@@ -337,7 +346,7 @@ void TAForm::AddBar(const QString& label, double value)
 void TAForm::VrstaCBChange()
 {
     Series1->clear();
-    axisX_->clear();
+    ClearBarLabels();
     const TResultTable* table = SelectedTable();
     std::vector<TDataKind> kinds = table ? DataKindsFor(table->Title) : std::vector<TDataKind>{};
     int kind = VrstaCB->currentIndex();

@@ -121,6 +121,7 @@ private slots:
     void histogramTablesChartTheirColumnsAndTheOverflowLabel();
     void theValueAxisFitsTheHighestBar();
     void theGridShowsLongColumnHeadersWhole();
+    void anEmptiedChartShowsNoBarLabels();
     void clickingATabFocusesItsTextControl_data();
     void clickingATabFocusesItsTextControl();
     void pageChangesByCommandsMoveNoFocus();
@@ -553,6 +554,27 @@ void tst_TAForm::theGridShowsLongColumnHeadersWhole()
         QVERIFY2(needed.height() <= grid->rowHeight(0), qPrintable(header));
     }
     QVERIFY(grid->rowHeight(0) > grid->rowHeight(1));   // only the header row grew
+}
+
+void tst_TAForm::anEmptiedChartShowsNoBarLabels()
+{
+    auto* view = Child<QChartView>("chart");
+    // Dark pixels in the strip under the plot area, where the bar labels stand.
+    auto labelInk = [view] {
+        const QRectF area = view->chart()->plotArea();
+        const QImage image = view->grab().toImage();
+        int dark = 0;
+        for (int y = int(area.bottom()) + 6; y < std::min(image.height(), int(area.bottom()) + 30); ++y)
+            for (int x = int(area.left()) + 6; x < int(area.right()) - 6; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    Type("        GENERATE 10");
+    Simulate();
+    ShowChartPage();
+    QTRY_VERIFY(labelInk() > 20);   // "10", "20" and "Overflow"
+    Form().AMNovi();
+    QTRY_COMPARE(labelInk(), 0);
 }
 
 void tst_TAForm::clickingATabFocusesItsTextControl_data()
