@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -70,6 +71,11 @@ public:
         if (!FontDialog) {
             FontDialog = new QFontDialog;
             FontDialog->setOption(QFontDialog::DontUseNativeDialog, true);
+            // The general font's family is often an alias that the list does not hold, and the dialog
+            // would then offer its first family at its smallest size: start it on the face the alias names.
+            QFont initial = QApplication::font();
+            initial.setFamily(QFontInfo(initial).family());
+            FontDialog->setCurrentFont(initial);
         }
         if (FontDialog->exec() != QDialog::Accepted)
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
@@ -84,6 +85,7 @@ private slots:
     void filterExtension();
     void aBareNameAsksBeforeTheModelIsOverwritten_data();
     void aBareNameAsksBeforeTheModelIsOverwritten();
+    void theFontDialogStartsOnAnInstalledFace();
 
 private:
     TAutoMenu* Make(TMenuFlavour flavour = TMenuFlavour::Program);
@@ -784,6 +786,24 @@ void tst_TAutoMenu::aBareNameAsksBeforeTheModelIsOverwritten()
     } else {
         QVERIFY(!chosen.has_value());
     }
+}
+
+void tst_TAutoMenu::theFontDialogStartsOnAnInstalledFace()
+{
+    QFont offered;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()); dlg && dlg->isVisible()) {
+            offered = dlg->currentFont();
+            dlg->reject();
+        }
+    });
+    poll.start(20);
+    const std::optional<QFont> chosen = QtMenuKitDialogs().ChooseFont();
+    poll.stop();
+    QVERIFY(!chosen.has_value());
+    QCOMPARE(offered.family(), QFontInfo(QApplication::font()).family());
+    QCOMPARE(offered.pointSize(), QApplication::font().pointSize());
 }
 
 QTEST_MAIN(tst_TAutoMenu)
