@@ -72,9 +72,12 @@ public:
             FontDialog = new QFontDialog;
             FontDialog->setOption(QFontDialog::DontUseNativeDialog, true);
             // The general font's family is often an alias that the list does not hold, and the dialog
-            // would then offer its first family at its smallest size: start it on the face the alias names.
+            // would then offer its first family at its smallest size: start it on the face the alias names,
+            // with that face's own name for its upright style ("Book", "Regular").
             QFont initial = QApplication::font();
-            initial.setFamily(QFontInfo(initial).family());
+            const QFontInfo face(initial);
+            initial.setFamily(face.family());
+            initial.setStyleName(face.styleName());
             FontDialog->setCurrentFont(initial);
         }
         if (FontDialog->exec() != QDialog::Accepted)

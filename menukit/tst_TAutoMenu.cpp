@@ -804,6 +804,8 @@ void tst_TAutoMenu::theFontDialogStartsOnAnInstalledFace()
     QVERIFY(!chosen.has_value());
     QCOMPARE(offered.family(), QFontInfo(QApplication::font()).family());
     QCOMPARE(offered.pointSize(), QApplication::font().pointSize());
+    QCOMPARE(offered.style(), QFont::StyleNormal);
+    QCOMPARE(offered.weight(), QFont::Normal);
 }
 
 QTEST_MAIN(tst_TAutoMenu)

@@ -34,10 +34,16 @@ QString Joined(const TLines& lines)
     return list.join('\n');
 }
 
+/// A font of a control's own: its style is set too, so that a bold or italic window font does not
+/// reach it.
 QFont PixelFont(const char* family, int pixels)
 {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     return font;
 }
 

@@ -35,10 +35,15 @@ namespace {
 
 const QColor kBarBlue(0, 0, 255);
 
+/// The page's own font; its style is set too, so that a bold or italic window font does not reach it.
 QFont PageFont()
 {
     QFont font("Ottawa YU");
     font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     return font;
 }
 

@@ -389,6 +389,7 @@ void tst_TAForm::fontsOfTheirOwnDoNotFollowTheWindowFont()
     QFont chosen("Liberation Serif");
     chosen.setPixelSize(20);
     chosen.setBold(true);
+    chosen.setItalic(true);
     Form().setFont(chosen);
     QCOMPARE(Child<QTabWidget>("PageControl")->tabBar()->font().family(), QString("Liberation Serif"));
     QCOMPARE(Child<QComboBox>("TabelaCB")->font().family(), QString("Liberation Serif"));
@@ -396,6 +397,11 @@ void tst_TAForm::fontsOfTheirOwnDoNotFollowTheWindowFont()
     QCOMPARE(Child<QLabel>("Label1")->font().family(), QString("Ottawa YU"));
     QCOMPARE(Child<QTabWidget>("PageControl1")->font().family(), QString("Ottawa YU"));
     QCOMPARE(Child<QComboBox>("VrstaCB")->font().family(), QString("Ottawa YU"));
+    // nor its style: the editor stays upright and regular under a bold italic window font
+    for (const char* name : {"kod", "greske", "Rezultati", "Pomoc", "Label1", "PageControl1", "VrstaCB"}) {
+        const QFont own = Child<QWidget>(name)->font();
+        QVERIFY2(!own.bold() && !own.italic(), name);
+    }
 }
 
 void tst_TAForm::configDatSetsTheWindowFontAtStart()
