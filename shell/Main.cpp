@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -17,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +63,33 @@ void IndentFirstLines(QTextEdit* view)
     indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
     all.mergeBlockFormat(indent);
 }
+
+bool Fits8Bit(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+/// The model editor. A model is 8-bit text: a character it cannot hold (a š typed on a Serbian keyboard)
+/// is refused, as the diagram's text boxes refuse it, instead of being saved as "?".
+class TModelEditor : public QPlainTextEdit {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (Fits8Bit(event->text()))
+            QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (Fits8Bit(event->commitString()))
+            QPlainTextEdit::inputMethodEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        QString text = source->text();
+        text.removeIf([](QChar c) { return c.unicode() > 0xFF; });
+        insertPlainText(text);
+    }
+};
 
 }   // namespace
 
@@ -120,7 +151,7 @@ void TAForm::CreatePages()
         PageControl->addTab(page, caption);
     };
 
-    kod = new QPlainTextEdit;
+    kod = new TModelEditor;
     kod->setLineWrapMode(QPlainTextEdit::NoWrap);
     kod->setTabChangesFocus(false);
     textPage("TabKod", "Izvorni kod", kod, "kod", PixelFont("Courier New", 12));

@@ -126,6 +126,7 @@ private slots:
     void clickingATabFocusesItsTextControl();
     void pageChangesByCommandsMoveNoFocus();
     void editingMarksTheModelModified();
+    void theEditorRefusesWhatAModelCannotHold();
     void newAndLoadKeepTheLastGridButEmptyTheLists();
     void threeDimensionalFacesFollowTheCheckBox();
     void monochromeDrawsNoColour();
@@ -581,6 +582,23 @@ void tst_TAForm::anEmptiedChartShowsNoBarLabels()
     QTRY_VERIFY(labelInk() > 20);   // "10", "20" and "Overflow"
     Form().AMNovi();
     QTRY_COMPARE(labelInk(), 0);
+}
+
+void tst_TAForm::theEditorRefusesWhatAModelCannotHold()
+{
+    auto* kod = Child<QPlainTextEdit>("kod");
+    Type("* ");
+    QKeyEvent scaron(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0161)));   // a Serbian keyboard's š
+    QApplication::sendEvent(kod, &scaron);
+    Type("alter");
+    QCOMPARE(kod->toPlainText(), QString("* alter"));
+    QApplication::clipboard()->setText(QString::fromUtf8(" \u010Dvor \u00E8"));   // č is refused, è is 8-bit
+    kod->paste();
+    QCOMPARE(kod->toPlainText(), QString::fromUtf8("* alter vor \u00E8"));
+    Form().AMSnimi(dir_->filePath("banka"));
+    QFile saved(dir_->filePath("banka.gps"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("* alter vor \xE8\r\n"));
 }
 
 void tst_TAForm::clickingATabFocusesItsTextControl_data()
