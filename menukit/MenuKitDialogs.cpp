@@ -2,8 +2,11 @@
 #include "MenuKitDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -68,6 +71,14 @@ public:
         if (!FontDialog) {
             FontDialog = new QFontDialog;
             FontDialog->setOption(QFontDialog::DontUseNativeDialog, true);
+            // The general font's family is often an alias that the list does not hold, and the dialog
+            // would then offer its first family at its smallest size: start it on the face the alias names,
+            // with that face's own name for its upright style ("Book", "Regular").
+            QFont initial = QApplication::font();
+            const QFontInfo face(initial);
+            initial.setFamily(face.family());
+            initial.setStyleName(face.styleName());
+            FontDialog->setCurrentFont(initial);
         }
         if (FontDialog->exec() != QDialog::Accepted)
             return std::nullopt;
@@ -81,27 +92,39 @@ public:
     }
 
 private:
-    static void Prepare(QFileDialog& dlg, const TFileDialogSettings& settings)
+    void Prepare(QFileDialog& dlg, const TFileDialogSettings& settings)
     {
         dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        // Qt's dialogs share one last folder, and other windows' dialogs move it (the diagram window's to
+        // its diagram folders); models are looked for where the last model was, at first in the current
+        // directory.
+        dlg.setDirectory(Folder.isEmpty() ? QDir::currentPath() : Folder);
         dlg.setWindowTitle(settings.Title);
+        dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));   // room for the size and date columns
         QString ext = settings.DefaultExt;
         if (ext.startsWith(QLatin1Char('.')))
             ext.remove(0, 1);
+        // A bare name is saved with the filter's extension (banka as banka.gps): the dialog completes it so,
+        // and so asks before that file is overwritten and finds it when opening.
+        if (ext.isEmpty())
+            ext = FilterExtension(settings.Filter);
         dlg.setDefaultSuffix(ext);
         const QStringList filters = QtNameFilters(settings.Filter);
         if (!filters.isEmpty())
             dlg.setNameFilters(filters);
     }
 
-    static std::optional<QString> Run(QFileDialog& dlg)
+    std::optional<QString> Run(QFileDialog& dlg)
     {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return dlg.selectedFiles().constFirst();
+        const QString chosen = dlg.selectedFiles().constFirst();
+        Folder = QFileInfo(chosen).absolutePath();
+        return chosen;
     }
 
     QPointer<QFontDialog> FontDialog;  // made on first use and kept; it lives until the program ends
+    QString Folder;                    // where the last model was chosen; empty before the first
 };
 
 }  // namespace
@@ -146,6 +169,17 @@ QStringList QtNameFilters(const QString& filter)
         result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
     return result;
+}
+
+QString FilterExtension(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return {};
+    const QString pattern = parts[1].split(QLatin1Char(';')).constFirst().trimmed();
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+    const QRegularExpressionMatch match = plain.match(pattern);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
 QString ShownText(const QString& text)

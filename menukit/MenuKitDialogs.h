@@ -52,5 +52,8 @@ TMenuKitDialogs& QtMenuKitDialogs();
 /// case-insensitively on the original's systems, so each is offered as written, in lower and in upper case.
 QStringList QtNameFilters(const QString& filter);
 
+/// The extension of a filter's first pattern when it is a plain "*.ext", in lower case; else empty.
+QString FilterExtension(const QString& filter);
+
 /// A stored text as the window font draws it: the 7-bit national substitutes become the Serbian letters.
 QString ShownText(const QString& text);

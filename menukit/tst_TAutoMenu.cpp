@@ -3,9 +3,14 @@
 #include "MenuKitDialogs.h"
 #include "TFakeMenuDialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -25,6 +30,15 @@ QStringList Texts(QMenu* menu)
     for (QAction* a : menu->actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
+}
+
+/// Types a name into an open file dialog and presses its accept button, as a user would.
+void TypeFileName(QFileDialog* dlg, const QString& name)
+{
+    auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(edit);
+    edit->setText(name);
+    QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -66,6 +80,12 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void shownText();
+    void modelDialogsKeepTheirFolder();
+    void filterExtension_data();
+    void filterExtension();
+    void aBareNameAsksBeforeTheModelIsOverwritten_data();
+    void aBareNameAsksBeforeTheModelIsOverwritten();
+    void theFontDialogStartsOnAnInstalledFace();
 
 private:
     TAutoMenu* Make(TMenuFlavour flavour = TMenuFlavour::Program);
@@ -645,6 +665,147 @@ void tst_TAutoMenu::shownText()
     QCOMPARE(ShownText(Unsaved), QString::fromUtf8("Dosadašnji podaci su bili modifikovani! Da li zelite da ih "
                                                    "snimite?"));
     QCOMPARE(ShownText("[\\]^@{|}~`"), QString::fromUtf8("ŠĐĆČŽšđćčž"));
+}
+
+void tst_TAutoMenu::modelDialogsKeepTheirFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("modeli") && QDir(dir.path()).mkpath("BlokDijagrami"));
+    const QString model = dir.filePath("modeli/banka.gps");
+    QFile file(model);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    // another window's dialog, made with a folder of its own, moves Qt's shared last folder
+    QFileDialog diagrams(nullptr, QString(), dir.filePath("BlokDijagrami"));
+
+    // Answers the file dialog that the call opens: notes the folder it starts in, then picks or cancels
+    // (a pick is retried until the dialog has taken it).
+    QString startedIn;
+    auto answering = [&](const QString& pick, const auto& call) {
+        startedIn.clear();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible())
+                return;
+            if (startedIn.isEmpty())
+                startedIn = dlg->directory().absolutePath();
+            if (pick.isEmpty()) {
+                dlg->reject();
+            } else {
+                TypeFileName(dlg, pick);
+            }
+        });
+        poll.start(20);
+        return call();
+    };
+    const TFileDialogSettings settings{"Izaberite fajl koji zelite da ucitate", "", "GPSS models(*.gps)|*.GPS"};
+    const std::optional<QString> chosen =
+        answering(model, [&] { return QtMenuKitDialogs().OpenFileName(settings); });
+    const QString first = startedIn;
+    const std::optional<QString> cancelled =
+        answering(QString(), [&] { return QtMenuKitDialogs().SaveFileName(settings, true); });
+    QDir::setCurrent(before);
+
+    QCOMPARE(first, QDir(dir.path()).absolutePath());   // the current directory, not the diagrams' folder
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(model).absoluteFilePath());
+    QCOMPARE(startedIn, QDir(dir.filePath("modeli")).absolutePath());   // where the last model was
+    QVERIFY(!cancelled.has_value());
+}
+
+void tst_TAutoMenu::filterExtension_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("the models") << "GPSS models(*.gps)|*.GPS" << "gps";
+    QTest::newRow("diagrams") << "Blok dijagram|*.bd" << "bd";
+    QTest::newRow("first of several") << "Modeli|*.gps;*.bd" << "gps";
+    QTest::newRow("everything") << "Svi|*.*" << "";
+    QTest::newRow("a wildcard in the extension") << "Rezultati|*.r?z" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_TAutoMenu::filterExtension()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, ext);
+    QCOMPARE(FilterExtension(filter), ext);
+}
+
+void tst_TAutoMenu::aBareNameAsksBeforeTheModelIsOverwritten_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void tst_TAutoMenu::aBareNameAsksBeforeTheModelIsOverwritten()
+{
+    QFETCH(bool, overwrite);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("banka.gps"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // Types "banka" into the save dialog, answers the overwrite question, and cancels the dialog if it
+    // is still up after a No.
+    QStringList asked;
+    bool typed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked << box->text();
+            box->button(overwrite ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto* dlg = qobject_cast<QFileDialog*>(modal); dlg && dlg->isVisible()) {
+            if (!asked.isEmpty()) {
+                dlg->reject();
+            } else if (!typed) {
+                typed = true;
+                dlg->setDirectory(dir.path());
+                TypeFileName(dlg, "banka");
+            }
+        }
+    });
+    poll.start(20);
+    const TFileDialogSettings settings{"Izaberite naziv pod kojim ce fajl biti snimljen", "",
+                                       "GPSS models(*.gps)|*.GPS"};
+    const std::optional<QString> chosen = QtMenuKitDialogs().SaveFileName(settings, true);
+    poll.stop();
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains("banka.gps"), qPrintable(asked[0]));
+    if (overwrite) {
+        QVERIFY(chosen.has_value());
+        QCOMPARE(QFileInfo(*chosen).absoluteFilePath(), QFileInfo(dir.filePath("banka.gps")).absoluteFilePath());
+    } else {
+        QVERIFY(!chosen.has_value());
+    }
+}
+
+void tst_TAutoMenu::theFontDialogStartsOnAnInstalledFace()
+{
+    QFont offered;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto* dlg = qobject_cast<QFontDialog*>(QApplication::activeModalWidget()); dlg && dlg->isVisible()) {
+            offered = dlg->currentFont();
+            dlg->reject();
+        }
+    });
+    poll.start(20);
+    const std::optional<QFont> chosen = QtMenuKitDialogs().ChooseFont();
+    poll.stop();
+    QVERIFY(!chosen.has_value());
+    QCOMPARE(offered.family(), QFontInfo(QApplication::font()).family());
+    QCOMPARE(offered.pointSize(), QApplication::font().pointSize());
+    QCOMPARE(offered.style(), QFont::StyleNormal);
+    QCOMPARE(offered.weight(), QFont::Normal);
 }
 
 QTEST_MAIN(tst_TAutoMenu)

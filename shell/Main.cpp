@@ -5,17 +5,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,10 +38,16 @@ QString Joined(const TLines& lines)
     return list.join('\n');
 }
 
+/// A font of a control's own: its style is set too, so that a bold or italic window font does not
+/// reach it.
 QFont PixelFont(const char* family, int pixels)
 {
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     return font;
 }
 
@@ -52,6 +63,33 @@ void IndentFirstLines(QTextEdit* view)
     indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
     all.mergeBlockFormat(indent);
 }
+
+bool Fits8Bit(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+/// The model editor. A model is 8-bit text: a character it cannot hold (a š typed on a Serbian keyboard)
+/// is refused, as the diagram's text boxes refuse it, instead of being saved as "?".
+class TModelEditor : public QPlainTextEdit {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (Fits8Bit(event->text()))
+            QPlainTextEdit::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (Fits8Bit(event->commitString()))
+            QPlainTextEdit::inputMethodEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        QString text = source->text();
+        text.removeIf([](QChar c) { return c.unicode() > 0xFF; });
+        insertPlainText(text);
+    }
+};
 
 }   // namespace
 
@@ -113,7 +151,7 @@ void TAForm::CreatePages()
         PageControl->addTab(page, caption);
     };
 
-    kod = new QPlainTextEdit;
+    kod = new TModelEditor;
     kod->setLineWrapMode(QPlainTextEdit::NoWrap);
     kod->setTabChangesFocus(false);
     textPage("TabKod", "Izvorni kod", kod, "kod", PixelFont("Courier New", 12));
@@ -231,6 +269,24 @@ void TAForm::AMOProgramu(bool& dozvoli)
         showAbout_();
 }
 
+void TAForm::ShowMaximized()
+{
+    showMaximized();
+    activateWindow();
+}
+
+// Where no window manager maximized the window, it still has its designed size when it is first
+// activated; it then takes the screen's working area itself.
+void TAForm::FillWorkingArea()
+{
+    const QScreen* shown = screen();
+    if (!isMaximized() || !shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    if (frameGeometry().width() < area.width() && frameGeometry().height() < area.height())
+        setGeometry(area);
+}
+
 void TAForm::FormActivate()
 {
     if (!firstActivation_)
@@ -246,8 +302,11 @@ void TAForm::FormActivate()
 
 void TAForm::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (firstActivation_)
+            FillWorkingArea();
         RunCommand([this] { FormActivate(); });
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -49,6 +49,10 @@ public:
     /// Where print jobs go; by default the system's default printer.
     void SetPrinterSource(TPrinterSource source) { printerSource_ = std::move(source); }
 
+    /// Shows the window maximized and asks for the keyboard focus, which a desktop without a window manager
+    /// never hands out by itself.
+    void ShowMaximized();
+
     /// Runs a command; an input/output failure or any other exception ends it and is shown.
     void RunCommand(const std::function<void()>& command);
 
@@ -103,6 +107,7 @@ private:
 
     void FormCreate();
     void FormActivate();
+    void FillWorkingArea();
     void kodKeyUp();
 
     void CreatePages();
@@ -118,6 +123,7 @@ private:
     void RestyleChart();
     void Rebuild3dFaces();
     void AddBar(const QString& label, double value);
+    void ClearBarLabels();
     std::unique_ptr<QPrinter> Printer();
 
     class THostSheet;

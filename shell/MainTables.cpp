@@ -35,10 +35,15 @@ namespace {
 
 const QColor kBarBlue(0, 0, 255);
 
+/// The page's own font; its style is set too, so that a bold or italic window font does not reach it.
 QFont PageFont()
 {
     QFont font("Ottawa YU");
     font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
     return font;
 }
 
@@ -209,6 +214,7 @@ void TAForm::CreateChart()
     axisX_ = new QBarCategoryAxis;
     axisY_ = new QValueAxis;
     axisY_->setRange(0, 1);
+    axisY_->setLabelFormat("%g");   // 0.25 and 200 alike, not every label with one decimal
     chartModel_->addAxis(axisX_, Qt::AlignBottom);
     chartModel_->addAxis(axisY_, Qt::AlignLeft);
     Series1->attachAxis(axisX_);
@@ -238,9 +244,17 @@ void TAForm::ClearChart()
     for (QAbstractSeries* series : chartModel_->series())
         if (auto* bars = qobject_cast<QBarSeries*>(series))
             bars->clear();
-    axisX_->clear();
+    ClearBarLabels();
     axisY_->setRange(0, 1);
     Rebuild3dFaces();
+}
+
+// An axis without categories is never laid out again and would go on showing the last labels and grid
+// lines; it stays hidden until the next bar comes.
+void TAForm::ClearBarLabels()
+{
+    axisX_->clear();
+    axisX_->setVisible(false);
 }
 
 void TAForm::HideTableGrid() { sgTabela->hide(); }
@@ -282,6 +296,9 @@ void TAForm::FillGrid(const TResultTable& table)
             }
             sgTabela->setItem(r, c, item);
         }
+    // Column headers are longer than the columns are wide: the header row grows to show them whole.
+    if (sgTabela->rowCount() > 0)
+        sgTabela->resizeRowToContents(0);
 }
 
 void TAForm::TabelaCBChange()
@@ -314,6 +331,7 @@ void TAForm::AddBar(const QString& label, double value)
     while (axisX_->categories().contains(category))
         category += QChar(0x200B);
     axisX_->append(category);
+    axisX_->setVisible(true);
     set->append(value);
 
     double low = 0, high = 0;
@@ -323,15 +341,17 @@ void TAForm::AddBar(const QString& label, double value)
     }
     if (high == low)
         high = low + 1;
-    // Headroom above the highest bar for its depth face.
+    // Headroom above the highest bar for its depth face. Nice numbers are taken over ten steps: over the
+    // axis's own two they would round 100 up to 200 and leave half the chart empty.
     axisY_->setRange(low < 0 ? low * 1.15 : 0, high > 0 ? high * 1.15 : 0);
+    axisY_->setTickCount(11);
     axisY_->applyNiceNumbers();
 }
 
 void TAForm::VrstaCBChange()
 {
     Series1->clear();
-    axisX_->clear();
+    ClearBarLabels();
     const TResultTable* table = SelectedTable();
     std::vector<TDataKind> kinds = table ? DataKindsFor(table->Title) : std::vector<TDataKind>{};
     int kind = VrstaCB->currentIndex();

@@ -12,6 +12,6 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "");
     TAForm form(BuiltInEngine(), ExecutableDir());
     TZorvikWindows windows(form);
-    form.showMaximized();
+    form.ShowMaximized();
     return QApplication::exec();
 }

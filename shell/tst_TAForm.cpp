@@ -34,6 +34,7 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 #include <clocale>
 
@@ -118,10 +119,14 @@ private slots:
     void simulateWithErrorsShowsTheListingAndTheEarlierTables();
     void queuesChartTheirTotalEntries();
     void histogramTablesChartTheirColumnsAndTheOverflowLabel();
+    void theValueAxisFitsTheHighestBar();
+    void theGridShowsLongColumnHeadersWhole();
+    void anEmptiedChartShowsNoBarLabels();
     void clickingATabFocusesItsTextControl_data();
     void clickingATabFocusesItsTextControl();
     void pageChangesByCommandsMoveNoFocus();
     void editingMarksTheModelModified();
+    void theEditorRefusesWhatAModelCannotHold();
     void newAndLoadKeepTheLastGridButEmptyTheLists();
     void threeDimensionalFacesFollowTheCheckBox();
     void monochromeDrawsNoColour();
@@ -385,6 +390,7 @@ void tst_TAForm::fontsOfTheirOwnDoNotFollowTheWindowFont()
     QFont chosen("Liberation Serif");
     chosen.setPixelSize(20);
     chosen.setBold(true);
+    chosen.setItalic(true);
     Form().setFont(chosen);
     QCOMPARE(Child<QTabWidget>("PageControl")->tabBar()->font().family(), QString("Liberation Serif"));
     QCOMPARE(Child<QComboBox>("TabelaCB")->font().family(), QString("Liberation Serif"));
@@ -392,6 +398,11 @@ void tst_TAForm::fontsOfTheirOwnDoNotFollowTheWindowFont()
     QCOMPARE(Child<QLabel>("Label1")->font().family(), QString("Ottawa YU"));
     QCOMPARE(Child<QTabWidget>("PageControl1")->font().family(), QString("Ottawa YU"));
     QCOMPARE(Child<QComboBox>("VrstaCB")->font().family(), QString("Ottawa YU"));
+    // nor its style: the editor stays upright and regular under a bold italic window font
+    for (const char* name : {"kod", "greske", "Rezultati", "Pomoc", "Label1", "PageControl1", "VrstaCB"}) {
+        const QFont own = Child<QWidget>(name)->font();
+        QVERIFY2(!own.bold() && !own.italic(), name);
+    }
 }
 
 void tst_TAForm::configDatSetsTheWindowFontAtStart()
@@ -509,6 +520,85 @@ void tst_TAForm::histogramTablesChartTheirColumnsAndTheOverflowLabel()
     QCOMPARE(DataKindsFor("Redovi ").size(), size_t(0));
     QCOMPARE(DataKindsFor("Skladista")[2].Column, 4);
     QCOMPARE(DataKindsFor("Korisnicki redovi")[3].Column, 5);
+}
+
+void tst_TAForm::theValueAxisFitsTheHighestBar()
+{
+    struct Case { int table, kind; qreal highest; };
+    // frequencies, cumulative percentages, queue entries, facility utilisation
+    const Case cases[] = {{0, 0, 5}, {0, 2, 100}, {1, 0, 17}, {2, 0, 0.75}};
+    Type("        GENERATE 10");
+    Simulate();
+    auto* kinds = Child<QComboBox>("VrstaCB");
+    auto* axis = qobject_cast<QValueAxis*>(Child<QChartView>("chart")->chart()->axes(Qt::Vertical).first());
+    QVERIFY(axis);
+    for (const Case& c : cases) {
+        ChooseTable(c.table);
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Home);
+        for (int i = 0; i < c.kind; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        const QString row = QString("table %1, kind %2: axis up to %3").arg(c.table).arg(c.kind).arg(axis->max());
+        QVERIFY2(axis->max() > c.highest, qPrintable(row));
+        QVERIFY2(axis->max() <= c.highest * 1.3, qPrintable(row));   // no half-empty chart
+        QVERIFY2(axis->tickCount() >= 4, qPrintable(row));
+    }
+}
+
+void tst_TAForm::theGridShowsLongColumnHeadersWhole()
+{
+    Type("        GENERATE 10");
+    Simulate();
+    ChooseTable(1);   // "Redovi", its headers wider than 90 pixels
+    auto* grid = Child<QTableWidget>("sgTabela");
+    QCOMPARE(grid->item(0, 5)->text(), QString("Procenat ul. baz zadrzavanja"));
+    const QFontMetrics metrics(grid->font());
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString header = grid->item(0, c)->text();
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, grid->columnWidth(c) - margins, 1000), Qt::TextWordWrap, header);
+        QVERIFY2(needed.height() <= grid->rowHeight(0), qPrintable(header));
+    }
+    QVERIFY(grid->rowHeight(0) > grid->rowHeight(1));   // only the header row grew
+}
+
+void tst_TAForm::anEmptiedChartShowsNoBarLabels()
+{
+    auto* view = Child<QChartView>("chart");
+    // Dark pixels in the strip under the plot area, where the bar labels stand.
+    auto labelInk = [view] {
+        const QRectF area = view->chart()->plotArea();
+        const QImage image = view->grab().toImage();
+        int dark = 0;
+        for (int y = int(area.bottom()) + 6; y < std::min(image.height(), int(area.bottom()) + 30); ++y)
+            for (int x = int(area.left()) + 6; x < int(area.right()) - 6; ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    Type("        GENERATE 10");
+    Simulate();
+    ShowChartPage();
+    QTRY_VERIFY(labelInk() > 20);   // "10", "20" and "Overflow"
+    Form().AMNovi();
+    QTRY_COMPARE(labelInk(), 0);
+}
+
+void tst_TAForm::theEditorRefusesWhatAModelCannotHold()
+{
+    auto* kod = Child<QPlainTextEdit>("kod");
+    Type("* ");
+    QKeyEvent scaron(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0161)));   // a Serbian keyboard's š
+    QApplication::sendEvent(kod, &scaron);
+    Type("alter");
+    QCOMPARE(kod->toPlainText(), QString("* alter"));
+    QApplication::clipboard()->setText(QString::fromUtf8(" \u010Dvor \u00E8"));   // č is refused, è is 8-bit
+    kod->paste();
+    QCOMPARE(kod->toPlainText(), QString::fromUtf8("* alter vor \u00E8"));
+    Form().AMSnimi(dir_->filePath("banka"));
+    QFile saved(dir_->filePath("banka.gps"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("* alter vor \xE8\r\n"));
 }
 
 void tst_TAForm::clickingATabFocusesItsTextControl_data()
