@@ -165,12 +165,14 @@ bool IsGenerate(const TBlock* b)
 }
 
 /// Counts one block entry or arrival at the present clock time; false once the run is taken to be
-/// caught in a loop that never lets the clock move.
+/// caught in a loop that never lets the clock move. The error is raised once, when the limit is
+/// passed, not again for every transaction that waits at that time.
 bool CountMove(TRunState& run)
 {
     if (++run.MovesAtThisTime <= run.RunawayLimit)
         return true;
-    SimulationError(run, seClockStuck);
+    if (run.MovesAtThisTime == run.RunawayLimit + 1)
+        SimulationError(run, seClockStuck);
     return false;
 }
 

@@ -200,11 +200,14 @@ TEST(RunawayGuard, LoopsThatNeverLetTheClockMoveAreStopped)
         Model({" SIMULATE", " GENERATE 5", "AGN SAVEVALUE 1+,1", " TRANSFER ,AGN", " START 1", " END"}),
         Model({" SIMULATE", " GENERATE 5", "AGN ADVANCE 0", " TRANSFER ,AGN", " START 1", " END"}),
         Model({" SIMULATE", " GENERATE 0,0,1", " TERMINATE", " START 1", " END"}),
+        // the others waiting at that time do not each raise the error again
+        Model({" SIMULATE", " GENERATE 0,0,1,5", "LOOP TRANSFER ,LOOP", " START 1", " END"}),
     };
     for (const std::string& model : models) {
         TRecordingHost host;
         TRunState& run = Simulate(model, host);
         EXPECT_EQ(run.ErrorNumber, seClockStuck) << model;
+        EXPECT_EQ(host.Messages.size(), 2u) << model;   // the one error and the end message
         EXPECT_EQ(host.LastMessage(), "Simulacija je prekinuta");
     }
 }
