@@ -241,9 +241,10 @@ void StartGenerators(TRunState& run)
 {
     // A batch that follows another without RESET or CLEAR goes on from the present clock: the
     // arrivals still pending stand, and only GENERATE blocks new to the model are primed, timed
-    // from now, so the clocks never go backwards.
+    // from now, so the clocks never go backwards. An arrival that fails stops the run but not the
+    // priming: every GENERATE is still primed and may raise its own error.
     auto& blocks = run.Store.Blocks;
-    for (std::int32_t n = 1; n <= blocks.Capacity && blocks[n] && !run.Stopped; ++n) {
+    for (std::int32_t n = 1; n <= blocks.Capacity && blocks[n]; ++n) {
         TBlock& b = *blocks[n];
         if (b.BlockType == stGenerate && !b.Primed) {
             b.Primed = true;
