@@ -157,12 +157,14 @@ bool IsGenerate(const TBlock* b)
 }
 
 /// Counts one block entry or arrival at the present clock time; false once the run is taken to be
-/// caught in a loop that never lets the clock move.
+/// caught in a loop that never lets the clock move. The error is raised once, when the limit is
+/// passed, not again for every transaction that waits at that time.
 bool CountMove(TRunState& run)
 {
     if (++run.MovesAtThisTime <= run.RunawayLimit)
         return true;
-    SimulationError(run, seClockStuck);
+    if (run.MovesAtThisTime == run.RunawayLimit + 1)
+        SimulationError(run, seClockStuck);
     return false;
 }
 
@@ -231,9 +233,10 @@ void StartGenerators(TRunState& run)
 {
     // A batch that follows another without RESET or CLEAR goes on from the present clock: the
     // arrivals still pending stand, and only GENERATE blocks new to the model are primed, timed
-    // from now, so the clocks never go backwards.
+    // from now, so the clocks never go backwards. An arrival that fails stops the run but not the
+    // priming: every GENERATE is still primed and may raise its own error.
     auto& blocks = run.Store.Blocks;
-    for (std::int32_t n = 1; n <= blocks.Capacity && blocks[n] && !run.Stopped; ++n) {
+    for (std::int32_t n = 1; n <= blocks.Capacity && blocks[n]; ++n) {
         TBlock& b = *blocks[n];
         if (b.BlockType == stGenerate && !b.Primed) {
             b.Primed = true;

@@ -192,6 +192,20 @@ TEST(WindDown, AFailingReleaseDoesNotRetryForEver)
     EXPECT_EQ(host.Messages.size(), 2u);
 }
 
+TEST(WindDown, EveryGenerateIsPrimedAfterAnErrorOfAnEarlierOne)
+{
+    // the first GENERATE computes a negative interval, the second needs a transaction
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", "1 VARIABLE 0-5", " GENERATE V1", " TERMINATE 1",
+                                     " GENERATE 3,,,,P1", " TERMINATE 1", " START 1", " END"}), host);
+    EXPECT_EQ(run.ErrorNumber, 32);
+    ASSERT_EQ(host.Messages.size(), 3u);
+    EXPECT_EQ(host.Messages[0], "**** Error 19\r" + *ErrorText("GPSS.ERR", 19));
+    EXPECT_EQ(host.Messages[1], "**** Error 32\r" + *ErrorText("GPSS.ERR", 32));
+    EXPECT_EQ(run.Store.Block(1)->TotalCount, 0);   // no transaction moved
+    EXPECT_EQ(run.Store.Block(3)->TotalCount, 0);
+}
+
 TEST(RunawayGuard, LoopsThatNeverLetTheClockMoveAreStopped)
 {
     TRunawayLimit limit(100'000);
@@ -200,11 +214,14 @@ TEST(RunawayGuard, LoopsThatNeverLetTheClockMoveAreStopped)
         Model({" SIMULATE", " GENERATE 5", "AGN SAVEVALUE 1+,1", " TRANSFER ,AGN", " START 1", " END"}),
         Model({" SIMULATE", " GENERATE 5", "AGN ADVANCE 0", " TRANSFER ,AGN", " START 1", " END"}),
         Model({" SIMULATE", " GENERATE 0,0,1", " TERMINATE", " START 1", " END"}),
+        // the others waiting at that time do not each raise the error again
+        Model({" SIMULATE", " GENERATE 0,0,1,5", "LOOP TRANSFER ,LOOP", " START 1", " END"}),
     };
     for (const std::string& model : models) {
         TRecordingHost host;
         TRunState& run = Simulate(model, host);
         EXPECT_EQ(run.ErrorNumber, seClockStuck) << model;
+        EXPECT_EQ(host.Messages.size(), 2u) << model;   // the one error and the end message
         EXPECT_EQ(host.LastMessage(), "Simulacija je prekinuta");
     }
 }
