@@ -4,8 +4,11 @@
 //
 //   zorvik-bench [--budget SECONDS] [MODEL.gps ...]
 //
-// Without models it runs the three standard workloads at 10^4, 10^5 and 10^6 terminations. A size
-// whose smaller sibling already took more than a tenth of the budget is skipped, and said so.
+// Without models it runs the three standard workloads at 10^4, 10^5 and 10^6 terminations, then the
+// load workloads: a waiting line (w4) and a crowd on the future events chain (w5) of 10^4 and 10^5
+// transactions alive at once, and a run of 10^7 block entries with few alive (w6). Their peak memory
+// should follow the transactions alive, not the length of the run. A size whose smaller sibling
+// already took more than a tenth of the budget is skipped, and said so.
 #include "UAsm.h"
 #include "USimulator.h"
 
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +45,8 @@ public:
 struct TFigures {
     std::int64_t Terminations = 0;
     std::int64_t BlockEntries = 0;
+    std::int64_t AliveAtEnd = 0;
+    std::int64_t LongestQueue = 0;   ///< the most that one queue ever held
     double Seconds = 0;
     int ErrorNumber = 0;
     bool Assembled = false;
@@ -59,6 +65,10 @@ TFigures RunWorkload(const fs::path& model, const fs::path& programDir)
     figures.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const TRunState& run = RunState();
     figures.ErrorNumber = run.ErrorNumber;
+    figures.AliveAtEnd = run.Pool.Live();
+    for (const auto& queue : run.Store.Queues.Slots)
+        if (queue)
+            figures.LongestQueue = std::max<std::int64_t>(figures.LongestQueue, queue->MaxContents);
     for (const auto& block : run.Store.Blocks.Slots)
         if (block) {
             figures.BlockEntries += block->TotalCount;
@@ -124,11 +134,13 @@ int main(int argc, char** argv)
         for (const char* workload : {"w1_shop", "w2_storage", "w3_mm1"})
             for (const char* size : {"1e4", "1e5", "1e6"})
                 models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(workload) + "_" + size + ".gps"));
+        for (const char* load : {"w4_line_1e4", "w4_line_1e5", "w5_advance_1e4", "w5_advance_1e5", "w6_long_1e7"})
+            models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(load) + ".gps"));
     }
     const fs::path programDir = ProgramDirectory(argv[0]);
 
-    std::printf("%-20s %12s %9s %15s %17s %10s\n", "workload", "terminations", "seconds",
-                "terminations/s", "block entries/s", "peak MiB");
+    std::printf("%-20s %12s %13s %9s %15s %17s %13s %12s %10s\n", "workload", "terminations", "block entries",
+                "seconds", "terminations/s", "block entries/s", "longest queue", "alive at end", "peak MiB");
     int failures = 0;
     std::string lastWorkload;
     double lastSeconds = 0;
@@ -151,9 +163,11 @@ int main(int argc, char** argv)
         }
         lastSeconds = figures.Seconds;
         const double seconds = figures.Seconds > 0 ? figures.Seconds : 1e-9;
-        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f%s\n", model.stem().c_str(),
-                    static_cast<long long>(figures.Terminations), figures.Seconds,
-                    figures.Terminations / seconds, figures.BlockEntries / seconds, peakKiB / 1024.0,
+        std::printf("%-20s %12lld %13lld %9.3f %15.0f %17.0f %13lld %12lld %10.1f%s\n", model.stem().c_str(),
+                    static_cast<long long>(figures.Terminations), static_cast<long long>(figures.BlockEntries),
+                    figures.Seconds, figures.Terminations / seconds, figures.BlockEntries / seconds,
+                    static_cast<long long>(figures.LongestQueue), static_cast<long long>(figures.AliveAtEnd),
+                    peakKiB / 1024.0,
                     figures.ErrorNumber ? "  (stopped with an error)" : "");
         std::fflush(stdout);
     }

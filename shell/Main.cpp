@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -305,7 +306,15 @@ void TAForm::RunCommand(const std::function<void()>& command)
 
 void TAForm::ShowSource(const TLines& lines) { kod->setPlainText(Joined(lines)); }
 
-TLines TAForm::EditedSource() const { return SplitLines(Bytes(kod->toPlainText())); }
+// The raw text, not toPlainText(), which turns the byte 0xA0 (a no-break space) into a blank. The
+// document ends its lines with paragraph separators, and Shift+Return puts in a line separator; no
+// 8-bit character maps to either.
+TLines TAForm::EditedSource() const
+{
+    QString text = kod->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    return SplitLines(Bytes(text));
+}
 
 void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Joined(lines)); }
 
