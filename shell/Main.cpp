@@ -48,10 +48,13 @@ QFont DesignedWindowFont() { return PixelFont("Ottawa YU", 14); }
 void IndentFirstLines(QTextEdit* view)
 {
     QTextCursor all(view->document());
+    // One edit block: the view lays the report out once, not once for every paragraph.
+    all.beginEditBlock();
     all.select(QTextCursor::Document);
     QTextBlockFormat indent;
     indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
     all.mergeBlockFormat(indent);
+    all.endEditBlock();
 }
 
 }   // namespace

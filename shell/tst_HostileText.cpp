@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -42,6 +44,7 @@ private slots:
     void opensAssemblesAndShowsTheFirstError_data();
     void opensAssemblesAndShowsTheFirstError();
     void aLineBrokenWithShiftReturnIsSavedAsTwoLines();
+    void aReportOfAMillionLinesLoadsIndented();
 
 private:
     template <class T> T* Child(const char* name)
@@ -171,6 +174,26 @@ void tst_HostileText::aLineBrokenWithShiftReturnIsSavedAsTwoLines()
     form_->RunCommand([&] { form_->AMSnimi(dir_->filePath("typed")); });
     QCOMPARE(messages_, QStringList{});
     QCOMPARE(ReadWholeFile(dir_->filePath("typed.gps").toStdString()), std::string("* one\r\n* two\r\n"));
+}
+
+void tst_HostileText::aReportOfAMillionLinesLoadsIndented()
+{
+    const QString name = dir_->filePath("long");
+    WriteFileReplacing((name + ".gps").toStdString(), " SIMULATE\r\n END\r\n");
+    WriteFileReplacing((name + ".rez").toStdString(), Repeated("  FACILITY   1   0.750   12   3.000\r\n", 1000000));
+    // Loaded while the report is in view, as when the user reads one report and loads the next.
+    Child<QTabWidget>("PageControl")->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->RunCommand([&] { form_->AMUcitaj(name); });
+    QCOMPARE(messages_, QStringList{});
+
+    auto* report = Child<QTextEdit>("Rezultati");
+    QCOMPARE(report->document()->blockCount(), 1000000);
+    const qreal indent = report->document()->firstBlock().blockFormat().textIndent();
+    QVERIFY(indent > 0);
+    QCOMPARE(report->document()->lastBlock().blockFormat().textIndent(), indent);
+    QCOMPARE(report->document()->lastBlock().text(), QString("  FACILITY   1   0.750   12   3.000"));
+    QCOMPARE(form_->Workspace().ReportText().size(), size_t{1000000});
 }
 
 QTEST_MAIN(tst_HostileText)
