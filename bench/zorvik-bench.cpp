@@ -5,8 +5,11 @@
 // run's alone; each size runs several times and the median time counts. Times are processor time
 // (user and system), which other work on a busy machine disturbs less than the wall clock.
 //
-//   zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [MODEL.gps ...]
+//   zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [--load] [MODEL.gps ...]
 //
+// --load adds the load workloads: a waiting line (w4) and a crowd on the future events chain (w5) of
+// 10^4 and 10^5 transactions alive at once, and a run of 10^7 block entries with few alive (w6). Their
+// peak memory should follow the transactions alive, not the length of the run.
 // Without models it runs the three standard workloads at 10^4, 10^5 and 10^6 terminations. A size
 // whose smaller sibling already took more than a tenth of the budget is skipped, and said so.
 // --limit names the folder of the limit programs' sources (w1_barber.cpp, w2_storage.cpp,
@@ -51,6 +54,8 @@ public:
 struct TFigures {
     std::int64_t Terminations = 0;
     std::int64_t BlockEntries = 0;
+    std::int64_t AliveAtEnd = 0;
+    std::int64_t LongestQueue = 0;   ///< the most that one queue ever held
     double Seconds = 0;       ///< processor time of the simulation alone
     int ErrorNumber = 0;
     bool Assembled = false;
@@ -76,6 +81,10 @@ TFigures RunWorkload(const fs::path& model, const fs::path& programDir)
     figures.Seconds = ProcessorSeconds() - start;
     const TRunState& run = RunState();
     figures.ErrorNumber = run.ErrorNumber;
+    figures.AliveAtEnd = run.Pool.Live();
+    for (const auto& queue : run.Store.Queues.Slots)
+        if (queue)
+            figures.LongestQueue = std::max<std::int64_t>(figures.LongestQueue, queue->MaxContents);
     for (const auto& block : run.Store.Blocks.Slots)
         if (block) {
             figures.BlockEntries += block->TotalCount;
@@ -164,9 +173,17 @@ std::optional<fs::path> BuildLimit(const fs::path& limitDir, const std::string& 
     const fs::path target = fs::path(ZORVIK_BENCH_BUILD_DIR) / "limit" / ("limit_" + workload);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    const std::string command = "g++ -O2 -std=c++17 -o '" + target.string() + "' '" +
-                                (limitDir / source->second).string() + "'";
-    if (std::system(command.c_str()) != 0)
+    const std::string input = (limitDir / source->second).string();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        execlp("g++", "g++", "-O2", "-std=c++17", "-o", target.c_str(), input.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return target;
 }
@@ -180,8 +197,8 @@ double SteadyCost(const TMeasurement& small, const TMeasurement& large)
 
 void PrintRunHeader()
 {
-    std::printf("%-20s %12s %9s %15s %17s %10s\n", "workload", "terminations", "seconds", "terminations/s",
-                "block entries/s", "peak MiB");
+    std::printf("%-20s %12s %9s %15s %17s %10s %13s %12s\n", "workload", "terminations", "seconds",
+                "terminations/s", "block entries/s", "peak MiB", "longest queue", "alive at end");
 }
 
 }  // namespace
@@ -191,6 +208,7 @@ int main(int argc, char** argv)
     std::vector<fs::path> models;
     double budget = 600;
     int repeat = 3;
+    bool load = false;
     fs::path limitDir = fs::path(ZORVIK_BENCH_SOURCE_DIR) / ".." / "shared" / "perf" / "limit";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -200,8 +218,11 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--limit" && i + 1 < argc) {
             limitDir = argv[++i];
+        } else if (arg == "--load") {
+            load = true;
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [MODEL.gps ...]\n");
+            std::fprintf(stderr, "usage: zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [--load] "
+                                 "[MODEL.gps ...]\n");
             return 3;
         } else {
             models.emplace_back(arg);
@@ -212,6 +233,9 @@ int main(int argc, char** argv)
         for (const auto& [workload, source] : kLimitSources)
             for (const char* size : kSizes)
                 models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (workload + "_" + size + ".gps"));
+    if (load)
+        for (const char* stem : {"w4_line_1e4", "w4_line_1e5", "w5_advance_1e4", "w5_advance_1e5", "w6_long_1e7"})
+            models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(stem) + ".gps"));
     const fs::path programDir = fs::path(ExecutableDir());
 
     PrintRunHeader();
@@ -250,9 +274,10 @@ int main(int argc, char** argv)
         lastSeconds = median;
         measured[workload][figures.Terminations] = {figures.Terminations, median, peakKiB};
         const double s = median > 0 ? median : 1e-9;
-        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f%s\n", stem.c_str(),
+        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f %13lld %12lld%s\n", stem.c_str(),
                     static_cast<long long>(figures.Terminations), median, figures.Terminations / s,
-                    figures.BlockEntries / s, peakKiB / 1024.0, figures.ErrorNumber ? "  (stopped with an error)" : "");
+                    figures.BlockEntries / s, peakKiB / 1024.0, static_cast<long long>(figures.LongestQueue),
+                    static_cast<long long>(figures.AliveAtEnd), figures.ErrorNumber ? "  (stopped with an error)" : "");
         std::fflush(stdout);
     }
     if (!standard)
@@ -295,7 +320,8 @@ int main(int argc, char** argv)
     std::printf("\nsteady cost per termination, ns (time growth over termination growth)\n");
     std::printf("%-12s %12s %12s %10s %12s %10s\n", "workload", "1e4 to 1e5", "1e5 to 1e6", "flatness",
                 "limit 1e5-6", "ratio");
-    for (const auto& [workload, sizes] : measured) {
+    for (const auto& [workload, source] : kLimitSources) {
+        const auto& sizes = measured[workload];
         const auto at = [&](const std::map<std::int64_t, TMeasurement>& m, std::int64_t n) {
             const auto it = m.find(n);
             return it == m.end() ? std::optional<TMeasurement>() : std::optional<TMeasurement>(it->second);

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -58,10 +59,13 @@ QFont DesignedWindowFont() { return PixelFont("Ottawa YU", 14); }
 void IndentFirstLines(QTextEdit* view)
 {
     QTextCursor all(view->document());
+    // One edit block: the view lays the report out once, not once for every paragraph.
+    all.beginEditBlock();
     all.select(QTextCursor::Document);
     QTextBlockFormat indent;
     indent.setTextIndent(30.0 * view->logicalDpiY() / 72.0);
     all.mergeBlockFormat(indent);
+    all.endEditBlock();
 }
 
 bool Fits8Bit(const QString& text)
@@ -364,7 +368,15 @@ void TAForm::RunCommand(const std::function<void()>& command)
 
 void TAForm::ShowSource(const TLines& lines) { kod->setPlainText(Joined(lines)); }
 
-TLines TAForm::EditedSource() const { return SplitLines(Bytes(kod->toPlainText())); }
+// The raw text, not toPlainText(), which turns the byte 0xA0 (a no-break space) into a blank. The
+// document ends its lines with paragraph separators, and Shift+Return puts in a line separator; no
+// 8-bit character maps to either.
+TLines TAForm::EditedSource() const
+{
+    QString text = kod->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    return SplitLines(Bytes(text));
+}
 
 void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Joined(lines)); }
 

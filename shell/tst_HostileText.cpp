@@ -1,0 +1,200 @@
+// Hostile model files in the main window, over the program's own assembler: NUL bytes, a line of
+// 50,000 characters and a source of a million lines open whole, assemble, and show their first error,
+// and no byte of them is lost on the way from the file through the editor back to a file.
+#include "Main.h"
+
+#include "uFileWrite.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+
+namespace {
+
+std::string Repeated(const std::string& line, int times)
+{
+    std::string text;
+    text.reserve(line.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+}   // namespace
+
+class tst_HostileText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensAssemblesAndShowsTheFirstError_data();
+    void opensAssemblesAndShowsTheFirstError();
+    void aLineBrokenWithShiftReturnIsSavedAsTwoLines();
+    void aReportOfAMillionLinesLoadsIndented();
+
+private:
+    template <class T> T* Child(const char* name)
+    {
+        T* child = form_->findChild<T*>(name);
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString oldCurrent_;
+    std::unique_ptr<TAForm> form_;
+    QTimer answerer_;
+    QStringList messages_;
+};
+
+void tst_HostileText::init()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    oldCurrent_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const QString source = qEnvironmentVariable("ZORVIK_SOURCE_DIR");
+    QVERIFY(!source.isEmpty());
+    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
+        QVERIFY(QFile::copy(source + "/data/" + file, dir_->filePath(file)));
+    form_ = std::make_unique<TAForm>(BuiltInEngine(), dir_->path().toStdString() + "/");
+    form_->resize(1000, 700);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+    messages_.clear();
+    answerer_.setInterval(20);
+    connect(&answerer_, &QTimer::timeout, this, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        messages_ << box->text();
+        box->buttons().first()->click();
+    });
+    answerer_.start();
+}
+
+void tst_HostileText::cleanup()
+{
+    answerer_.stop();
+    answerer_.disconnect();
+    form_.reset();
+    QDir::setCurrent(oldCurrent_);
+    dir_.reset();
+}
+
+void tst_HostileText::opensAssemblesAndShowsTheFirstError_data()
+{
+    QTest::addColumn<QByteArray>("model");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("errorMark");   ///< the caret line of the first error
+    QTest::addColumn<QString>("message");     ///< its line of GPSSASM.ERR
+
+    const std::string body = " SIMULATE\r\n GENERATE 10\r\n TERMINATE 1\r\n START 10\r\n";
+    std::string low = "* ", high = "* ";   // every byte but CR and LF, in two comments of legal length
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n')
+            (c < 128 ? low : high) += static_cast<char>(c);
+    QTest::newRow("every byte value in comments")
+        << QByteArray::fromStdString(low + "\r\n" + high + "\r\n" + body + " GENERATE 10\xa0,2\r\n END\r\n")
+        << 8 << "^ Error   18" << "This character cannot start a statement or an operand.";
+    QTest::newRow("NUL bytes in a comment and an operand")
+        << QByteArray::fromStdString(std::string("* a NUL \0 in a comment\r\n", 24) + " SIMULATE\r\n" +
+                                     std::string(" GENERATE 10\0,2\r\n", 17) + " TERMINATE 1\r\n END\r\n")
+        << 5 << "^ Error   18" << "This character cannot start a statement or an operand.";
+    QTest::newRow("a line of 50,000 characters")
+        << QByteArray::fromStdString(" SIMULATE\r\n* " + std::string(50000, 'x') + "\r\n" + body + " END\r\n")
+        << 7 << "^ Error    2" << "A line may hold at most 252 characters (a tab counts as five).";
+    QTest::newRow("a million lines without END")
+        << QByteArray::fromStdString(body + Repeated("* one of a million comment lines\r\n", 1000000 - 4))
+        << 1000000 << "^ Error    1" << "The source ended before END; the model must end with END.";
+}
+
+void tst_HostileText::opensAssemblesAndShowsTheFirstError()
+{
+    QFETCH(QByteArray, model);
+    QFETCH(int, lines);
+    QFETCH(QString, errorMark);
+    QFETCH(QString, message);
+
+    const QString name = dir_->filePath("hostile");
+    WriteFileReplacing((name + ".gps").toStdString(), model.toStdString());
+    form_->RunCommand([&] { form_->AMUcitaj(name); });
+    QCOMPARE(messages_, QStringList{});
+
+    // The editor holds the file whole, one block a line, the NUL bytes as characters of their own.
+    auto* kod = Child<QPlainTextEdit>("kod");
+    QCOMPARE(kod->blockCount(), lines);
+    const QByteArray shown = kod->document()->toRawText().replace(QChar::ParagraphSeparator, '\n').toLatin1();
+    QCOMPARE(shown.size(), model.size() - lines - 1);   // CR LF shows as one break, the last as none
+    QVERIFY(shown == QByteArray(model).replace("\r\n", "\n").chopped(1));
+
+    Child<QAction>("Simuliraj1")->trigger();
+    QCOMPARE(messages_, QStringList{"U modelu ima gresaka!!!"});
+    QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 1);
+    const QString listing = Child<QPlainTextEdit>("greske")->toPlainText();
+    QVERIFY2(listing.endsWith("Error detected\n" + message + "\n"), qPrintable(listing.right(300)));
+    QVERIFY(listing.contains(errorMark));
+    // The source the assembler read, and the model saved again, are the loaded bytes exactly.
+    QVERIFY(ReadWholeFile(dir_->filePath(".gps").toStdString()) == model.toStdString());
+    form_->RunCommand([&] { form_->AMSnimi(dir_->filePath("again")); });
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(ReadWholeFile(dir_->filePath("again.gps").toStdString()) == model.toStdString());
+
+    // The window still answers: both pages paint.
+    QVERIFY(!form_->grab().isNull());
+    Child<QTabWidget>("PageControl")->setCurrentIndex(0);
+    QVERIFY(!form_->grab().isNull());
+}
+
+void tst_HostileText::aLineBrokenWithShiftReturnIsSavedAsTwoLines()
+{
+    auto* kod = Child<QPlainTextEdit>("kod");
+    kod->setFocus();
+    QTest::keyClicks(kod, "* one");
+    QTest::keyClick(kod, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(kod, "* two");
+    QCOMPARE(kod->blockCount(), 1);   // a line break inside the paragraph
+    form_->RunCommand([&] { form_->AMSnimi(dir_->filePath("typed")); });
+    QCOMPARE(messages_, QStringList{});
+    QCOMPARE(ReadWholeFile(dir_->filePath("typed.gps").toStdString()), std::string("* one\r\n* two\r\n"));
+}
+
+void tst_HostileText::aReportOfAMillionLinesLoadsIndented()
+{
+    const QString name = dir_->filePath("long");
+    WriteFileReplacing((name + ".gps").toStdString(), " SIMULATE\r\n END\r\n");
+    WriteFileReplacing((name + ".rez").toStdString(), Repeated("  FACILITY   1   0.750   12   3.000\r\n", 1000000));
+    // Loaded while the report is in view, as when the user reads one report and loads the next.
+    Child<QTabWidget>("PageControl")->setCurrentIndex(2);
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->RunCommand([&] { form_->AMUcitaj(name); });
+    QCOMPARE(messages_, QStringList{});
+
+    auto* report = Child<QTextEdit>("Rezultati");
+    QCOMPARE(report->document()->blockCount(), 1000000);
+    const qreal indent = report->document()->firstBlock().blockFormat().textIndent();
+    QVERIFY(indent > 0);
+    QCOMPARE(report->document()->lastBlock().blockFormat().textIndent(), indent);
+    QCOMPARE(report->document()->lastBlock().text(), QString("  FACILITY   1   0.750   12   3.000"));
+    QCOMPARE(form_->Workspace().ReportText().size(), size_t{1000000});
+}
+
+QTEST_MAIN(tst_HostileText)
+#include "tst_HostileText.moc"
