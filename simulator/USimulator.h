@@ -81,8 +81,25 @@ struct TChain {
 /// Transaction records of one run, reused once destroyed, so that moving allocates nothing.
 class TTransactionPool {
 public:
-    TTransaction* New();              ///< a record with every field 0 or none
-    void Free(TTransaction* x);
+    /// A record with every field 0 or none.
+    TTransaction* New()
+    {
+        TTransaction* x;
+        if (!free_.empty()) {
+            x = free_.back();
+            free_.pop_back();
+        } else {
+            x = &records_.emplace_back();
+        }
+        ++live_;
+        return x;
+    }
+    void Free(TTransaction* x)
+    {
+        *x = TTransaction{};
+        free_.push_back(x);
+        --live_;
+    }
     void Clear();                     ///< discards every record
     std::int64_t Live() const { return live_; }
 

@@ -302,12 +302,6 @@ bool CanEnter(TRunState& run, std::int32_t j)
     }
 }
 
-bool CanPreempt(const TFacility& f, std::int32_t priority)
-{
-    const TTransaction* h = f.Holder;   // none: its holder is gone, and nobody can displace it
-    return h && h->Priority < priority && h->Chain == chFuture;
-}
-
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k)
 {
     switch (block.BlockType) {

@@ -53,7 +53,16 @@ std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n);
 void EvaluateFunction(TRunState& run, TFunctionEntity& function);
 void EvaluateVariable(TRunState& run, TVariableEntity& variable);
 double Power(TRunState& run, double base, double exponent);
-void NextRandom(TRandomGenerator& generator);
+/// The next draw of a generator: the seed times the multiplier, kept positive.
+inline void NextRandom(TRandomGenerator& g)
+{
+    std::int32_t seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(g.Seed) *
+                                                  static_cast<std::uint32_t>(g.Multiplier));
+    if (seed < 0)
+        seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) + 0x80000000u);
+    g.Seed = seed;
+    g.Value = seed / 2147483.0;
+}
 
 // ---- chains: the only code that touches Next and Prev
 
@@ -105,7 +114,11 @@ void BlockError(TRunState& run, int number);
 bool IsDecisionBlock(int blockType);
 /// A busy facility can be taken from its holder by a transaction of this priority: the holder has
 /// a lower one and waits in an ADVANCE.
-bool CanPreempt(const TFacility& facility, std::int32_t priority);
+inline bool CanPreempt(const TFacility& facility, std::int32_t priority)
+{
+    const TTransaction* h = facility.Holder;   // none: its holder is gone, and nobody can displace it
+    return h && h->Priority < priority && h->Chain == chFuture;
+}
 
 // ---- the scan's lists of the current chain (USimulatorWaiting)
 
@@ -119,7 +132,16 @@ void LeaveScanList(TRunState& run, TTransaction* x);
 /// would be refused again, changing nothing, while the group's condition holds. None otherwise.
 TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x);
 /// Whether every member of the group would be refused again now.
-bool StillRefused(const TRunState& run, const TWaitGroup& group);
+inline bool StillRefused(const TRunState& run, const TWaitGroup& group)
+{
+    const TEntityStore& st = run.Store;
+    if (group.Seize) {
+        const TFacility* f = st.Facilities[group.Entity].get();
+        return f && f->Busy && !CanPreempt(*f, group.Priority);
+    }
+    const TStorage& s = *st.Storages[group.Entity];
+    return s.Contents >= s.Capacity;
+}
 void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& group);
 /// Takes a member out of its wait group onto the ready list, in front of `before` (none: the end).
 void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before);

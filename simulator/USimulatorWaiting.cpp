@@ -107,17 +107,6 @@ void LeaveScanList(TRunState& run, TTransaction* x)
         DropGroup(run, *g);
 }
 
-bool StillRefused(const TRunState& run, const TWaitGroup& g)
-{
-    const TEntityStore& st = run.Store;
-    if (g.Seize) {
-        const TFacility* f = st.Facilities[g.Entity].get();
-        return f && f->Busy && !CanPreempt(*f, g.Priority);
-    }
-    const TStorage& s = *st.Storages[g.Entity];
-    return s.Contents >= s.Capacity;
-}
-
 TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
 {
     if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
