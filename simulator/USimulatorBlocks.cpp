@@ -289,17 +289,22 @@ bool CanEnter(TRunState& run, std::int32_t j)
         }
         return s->Contents < s->Capacity;
     }
-    case stSeize: {
-        if (n > st.Facilities.Capacity || n < 0) {
-            SimulationError(run, n < 0 ? seEntityOutsideTable : 38);
-            return false;
-        }
-        const TFacility* f = st.Facilities[n].get();
-        return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
-    }
+    case stSeize:
+        return CanSeize(run, n);
     default:
         return true;
     }
+}
+
+bool CanSeize(TRunState& run, std::int32_t n)
+{
+    const TEntityStore& st = run.Store;
+    if (n > st.Facilities.Capacity || n < 0) {
+        SimulationError(run, n < 0 ? seEntityOutsideTable : 38);
+        return false;
+    }
+    const TFacility* f = st.Facilities[n].get();
+    return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
 }
 
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k)

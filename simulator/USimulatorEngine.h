@@ -46,6 +46,17 @@ inline double EvaluateOperand(TRunState& run, const TBlockOperand& operand)
         return operand.RefValue;   // an entity named directly: its number
     return EvaluateReference(run, operand);
 }
+/// The number that an operand written as a plain number gives: the same at every evaluation.
+inline bool FixedNumber(const TBlockOperand& a, std::int32_t& n)
+{
+    if (a.OperandKind == boConstant)
+        n = a.Constant;
+    else if (a.OperandKind == boEntity && a.RefMode == 0)
+        n = a.RefValue;
+    else
+        return false;   // an SNA or a parameter may draw, grow a table or change from one evaluation to the next
+    return true;
+}
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
@@ -106,6 +117,8 @@ void MoveTransaction(TRunState& run);
 
 /// Whether the active transaction could enter block j now.
 bool CanEnter(TRunState& run, std::int32_t j);
+/// Whether the active transaction could seize facility n now; a number outside the table stops the run.
+bool CanSeize(TRunState& run, std::int32_t n);
 /// Runs the routine of the block that the active transaction tries to enter.
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k);
 /// Raises a block routine's own error: the transaction stays where it is.

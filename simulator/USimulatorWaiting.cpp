@@ -57,19 +57,6 @@ void LinkInChainOrder(TTransaction*& first, TTransaction*& last, TTransaction* x
     LinkScanAfter(first, last, y, x);
 }
 
-/// The entity number of a SEIZE or ENTER when its operand is a plain number: the same at every retry.
-bool FixedNumber(const TBlock& block, std::int32_t& n)
-{
-    const TBlockOperand& a = block.Operands[1];
-    if (a.OperandKind == boConstant)
-        n = a.Constant;
-    else if (a.OperandKind == boEntity && a.RefMode == 0)
-        n = a.RefValue;
-    else
-        return false;   // an SNA or a parameter may draw, grow a table or change from retry to retry
-    return true;
-}
-
 void DropGroup(TRunState& run, TWaitGroup& g)
 {
     TWaitGroup* moved = run.WaitGroups.back();
@@ -113,7 +100,7 @@ TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
         return nullptr;
     const TBlock* block = run.Store.Block(x.NextBlock);
     std::int32_t n = 0;
-    if (!block || !FixedNumber(*block, n) || n < 0)
+    if (!block || !FixedNumber(block->Operands[1], n) || n < 0)
         return nullptr;
     const TEntityStore& st = run.Store;
     const bool seize = block->BlockType == stSeize;
