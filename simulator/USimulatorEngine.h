@@ -136,7 +136,14 @@ inline bool CanPreempt(const TFacility& facility, std::int32_t priority)
 // ---- the scan's lists of the current chain (USimulatorWaiting)
 
 /// x goes before y on the current events chain.
-bool ChainOrder(const TTransaction& x, const TTransaction& y);
+inline bool ChainOrder(const TTransaction& x, const TTransaction& y)
+{
+    if (GoesBeforeInCurrent(x, y))
+        return true;
+    if (GoesBeforeInCurrent(y, x))
+        return false;
+    return x.Arrival < y.Arrival;
+}
 /// A transaction new on the current chain joins the ready list.
 void JoinReadyList(TRunState& run, TTransaction* x);
 /// A transaction leaving the current chain leaves its ready list or wait group.

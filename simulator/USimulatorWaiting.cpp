@@ -67,15 +67,6 @@ void DropGroup(TRunState& run, TWaitGroup& g)
 
 }  // namespace
 
-bool ChainOrder(const TTransaction& x, const TTransaction& y)
-{
-    if (GoesBeforeInCurrent(x, y))
-        return true;
-    if (GoesBeforeInCurrent(y, x))
-        return false;
-    return x.Arrival < y.Arrival;
-}
-
 void JoinReadyList(TRunState& run, TTransaction* x)
 {
     x->Arrival = ++run.Arrivals;
