@@ -58,10 +58,10 @@ struct TTransaction {
     std::int32_t NextBlock = 0;
     std::int32_t QueueEntryTime = 0;
     std::int32_t Priority = 0;
+    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
     bool Moved = false;
     std::uint8_t Chain = chCurrent;
     std::unique_ptr<TParams> Params;  ///< none until the first ASSIGN
-    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
 
     // On the current events chain, each transaction is also on one of the scan's own lists: the
     // ready list, or the wait group of the block that refused it (see USimulatorWaiting).
