@@ -83,6 +83,8 @@ void LeaveScanList(TRunState& run, TTransaction* x)
     x->Group = nullptr;
     if (!g->First)
         DropGroup(run, *g);
+    else
+        __builtin_prefetch(g->First);   // the next to be retried: in a long line its record has long gone cold
 }
 
 TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
