@@ -83,8 +83,10 @@ void LeaveScanList(TRunState& run, TTransaction* x)
     x->Group = nullptr;
     if (!g->First)
         DropGroup(run, *g);
-    else
-        __builtin_prefetch(g->First);   // the next to be retried: in a long line its record has long gone cold
+    else if (g->First->ScanNext)
+        // the one after the next to be retried, whose record has long gone cold in a long line; the
+        // next one was fetched so when the one before it left
+        __builtin_prefetch(g->First->ScanNext);
 }
 
 TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
