@@ -8,15 +8,6 @@
 
 namespace {
 
-// Operands decoded per block type, by statement type code.  ORDER STATEMENTS
-constexpr std::array<int, kStatementTypeCount + 1> kBlockOperandCount = {
-    0,
-    2, 3, 0, 1, 0, 1, 0, 3, 5,   // ADVANCE ASSIGN CLEAR DEPART END ENTER FUNCTION GATE GENERATE
-    0, 1, 2, 2, 0, 1, 1, 0, 3,   // INITIAL LEAVE LINK LOGIC MARK QUEUE RELEASE RESET SAVEVALUE
-    1, 0, 0, 0, 0, 1, 1, 4, 3,   // SEIZE SIMULATE START STORAGE TABLE TABULATE TERMINATE TEST TRANSFER
-    4, 0,                        // UNLINK VARIABLE
-};
-
 bool IsDefinitionType(int type)
 {
     return type == stFunction || type == stInitial || type == stStorage || type == stTable ||
@@ -90,11 +81,6 @@ Record& FreshRecord(TRecordTable<Record>& table, std::int32_t n)
 }
 
 }  // namespace
-
-int BlockOperandCount(int statementType)
-{
-    return statementType >= 1 && statementType <= kStatementTypeCount ? kBlockOperandCount[statementType] : 0;
-}
 
 void PrepareBatch(TRunState& run)
 {

@@ -14,26 +14,6 @@ TRunState& RunState()
 
 // {====== transaction records
 
-TTransaction* TTransactionPool::New()
-{
-    TTransaction* x;
-    if (!free_.empty()) {
-        x = free_.back();
-        free_.pop_back();
-    } else {
-        x = &records_.emplace_back();
-    }
-    ++live_;
-    return x;
-}
-
-void TTransactionPool::Free(TTransaction* x)
-{
-    *x = TTransaction{};
-    free_.push_back(x);
-    --live_;
-}
-
 void TTransactionPool::Clear()
 {
     free_.clear();

@@ -58,10 +58,10 @@ struct TTransaction {
     std::int32_t NextBlock = 0;
     std::int32_t QueueEntryTime = 0;
     std::int32_t Priority = 0;
+    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
     bool Moved = false;
     std::uint8_t Chain = chCurrent;
     std::unique_ptr<TParams> Params;  ///< none until the first ASSIGN
-    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
 
     // On the current events chain, each transaction is also on one of the scan's own lists: the
     // ready list, or the wait group of the block that refused it (see USimulatorWaiting).
@@ -81,8 +81,25 @@ struct TChain {
 /// Transaction records of one run, reused once destroyed, so that moving allocates nothing.
 class TTransactionPool {
 public:
-    TTransaction* New();              ///< a record with every field 0 or none
-    void Free(TTransaction* x);
+    /// A record with every field 0 or none.
+    TTransaction* New()
+    {
+        TTransaction* x;
+        if (!free_.empty()) {
+            x = free_.back();
+            free_.pop_back();
+        } else {
+            x = &records_.emplace_back();
+        }
+        ++live_;
+        return x;
+    }
+    void Free(TTransaction* x)
+    {
+        *x = TTransaction{};
+        free_.push_back(x);
+        --live_;
+    }
     void Clear();                     ///< discards every record
     std::int64_t Live() const { return live_; }
 

@@ -3,6 +3,7 @@
 
 #include "UPrepareSimulation.h"
 
+#include <array>
 #include <cstdlib>
 
 void BlockError(TRunState& run, int number)
@@ -289,47 +290,63 @@ bool CanEnter(TRunState& run, std::int32_t j)
         }
         return s->Contents < s->Capacity;
     }
-    case stSeize: {
-        if (n > st.Facilities.Capacity || n < 0) {
-            SimulationError(run, n < 0 ? seEntityOutsideTable : 38);
-            return false;
-        }
-        const TFacility* f = st.Facilities[n].get();
-        return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
-    }
+    case stSeize:
+        return CanSeize(run, n);
     default:
         return true;
     }
 }
 
-bool CanPreempt(const TFacility& f, std::int32_t priority)
+bool CanSeize(TRunState& run, std::int32_t n)
 {
-    const TTransaction* h = f.Holder;   // none: its holder is gone, and nobody can displace it
-    return h && h->Priority < priority && h->Chain == chFuture;
+    const TEntityStore& st = run.Store;
+    if (n > st.Facilities.Capacity || n < 0) {
+        SimulationError(run, n < 0 ? seEntityOutsideTable : 38);
+        return false;
+    }
+    const TFacility* f = st.Facilities[n].get();
+    return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
 }
+
+namespace {
+
+// a transaction never enters a GENERATE block: it is made there
+void BlockGenerate(TRunState& run, TBlock&, std::int32_t) { BlockError(run, 21); }
+void NotABlock(TRunState& run, TBlock&, std::int32_t) { BlockError(run, 22); }
+
+using TBlockRoutine = void (*)(TRunState& run, TBlock& block, std::int32_t k);
+
+/// The routines by statement type code. A table rather than a switch: the dispatch is one indirect
+/// call, and no routine's inlined body makes every dispatch pay for its stack frame.
+constexpr auto kBlockRoutines = [] {
+    std::array<TBlockRoutine, kStatementTypeCount + 1> r{};
+    r.fill(NotABlock);
+    r[stAdvance] = BlockAdvance;
+    r[stAssign] = BlockAssign;
+    r[stDepart] = BlockDepart;
+    r[stEnter] = BlockEnter;
+    r[stGate] = BlockGate;
+    r[stGenerate] = BlockGenerate;
+    r[stLeave] = BlockLeave;
+    r[stLink] = BlockLink;
+    r[stLogic] = BlockLogic;
+    r[stMark] = BlockMark;
+    r[stQueue] = BlockQueue;
+    r[stRelease] = BlockRelease;
+    r[stSavevalue] = BlockSavevalue;
+    r[stSeize] = BlockSeize;
+    r[stTabulate] = BlockTabulate;
+    r[stTerminate] = BlockTerminate;
+    r[stTest] = BlockTest;
+    r[stTransfer] = BlockTransfer;
+    r[stUnlink] = BlockUnlink;
+    return r;
+}();
+
+}  // namespace
 
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k)
 {
-    switch (block.BlockType) {
-    case stAdvance: return BlockAdvance(run, block, k);
-    case stAssign: return BlockAssign(run, block, k);
-    case stDepart: return BlockDepart(run, block, k);
-    case stEnter: return BlockEnter(run, block, k);
-    case stGate: return BlockGate(run, block, k);
-    case stGenerate: return BlockError(run, 21);
-    case stLeave: return BlockLeave(run, block, k);
-    case stLink: return BlockLink(run, block, k);
-    case stLogic: return BlockLogic(run, block, k);
-    case stMark: return BlockMark(run, block, k);
-    case stQueue: return BlockQueue(run, block, k);
-    case stRelease: return BlockRelease(run, block, k);
-    case stSavevalue: return BlockSavevalue(run, block, k);
-    case stSeize: return BlockSeize(run, block, k);
-    case stTabulate: return BlockTabulate(run, block, k);
-    case stTerminate: return BlockTerminate(run, block, k);
-    case stTest: return BlockTest(run, block, k);
-    case stTransfer: return BlockTransfer(run, block, k);
-    case stUnlink: return BlockUnlink(run, block, k);
-    default: return BlockError(run, 22);
-    }
+    const int type = block.BlockType;
+    (type <= kStatementTypeCount ? kBlockRoutines[static_cast<size_t>(type)] : NotABlock)(run, block, k);
 }

@@ -46,6 +46,17 @@ inline double EvaluateOperand(TRunState& run, const TBlockOperand& operand)
         return operand.RefValue;   // an entity named directly: its number
     return EvaluateReference(run, operand);
 }
+/// The number that an operand written as a plain number gives: the same at every evaluation.
+inline bool FixedNumber(const TBlockOperand& a, std::int32_t& n)
+{
+    if (a.OperandKind == boConstant)
+        n = a.Constant;
+    else if (a.OperandKind == boEntity && a.RefMode == 0)
+        n = a.RefValue;
+    else
+        return false;   // an SNA or a parameter may draw, grow a table or change from one evaluation to the next
+    return true;
+}
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
@@ -53,7 +64,16 @@ std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n);
 void EvaluateFunction(TRunState& run, TFunctionEntity& function);
 void EvaluateVariable(TRunState& run, TVariableEntity& variable);
 double Power(TRunState& run, double base, double exponent);
-void NextRandom(TRandomGenerator& generator);
+/// The next draw of a generator: the seed times the multiplier, kept positive.
+inline void NextRandom(TRandomGenerator& g)
+{
+    std::int32_t seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(g.Seed) *
+                                                  static_cast<std::uint32_t>(g.Multiplier));
+    if (seed < 0)
+        seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) + 0x80000000u);
+    g.Seed = seed;
+    g.Value = seed / 2147483.0;
+}
 
 // ---- chains: the only code that touches Next and Prev
 
@@ -97,6 +117,8 @@ void MoveTransaction(TRunState& run);
 
 /// Whether the active transaction could enter block j now.
 bool CanEnter(TRunState& run, std::int32_t j);
+/// Whether the active transaction could seize facility n now; a number outside the table stops the run.
+bool CanSeize(TRunState& run, std::int32_t n);
 /// Runs the routine of the block that the active transaction tries to enter.
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k);
 /// Raises a block routine's own error: the transaction stays where it is.
@@ -105,12 +127,23 @@ void BlockError(TRunState& run, int number);
 bool IsDecisionBlock(int blockType);
 /// A busy facility can be taken from its holder by a transaction of this priority: the holder has
 /// a lower one and waits in an ADVANCE.
-bool CanPreempt(const TFacility& facility, std::int32_t priority);
+inline bool CanPreempt(const TFacility& facility, std::int32_t priority)
+{
+    const TTransaction* h = facility.Holder;   // none: its holder is gone, and nobody can displace it
+    return h && h->Priority < priority && h->Chain == chFuture;
+}
 
 // ---- the scan's lists of the current chain (USimulatorWaiting)
 
 /// x goes before y on the current events chain.
-bool ChainOrder(const TTransaction& x, const TTransaction& y);
+inline bool ChainOrder(const TTransaction& x, const TTransaction& y)
+{
+    if (GoesBeforeInCurrent(x, y))
+        return true;
+    if (GoesBeforeInCurrent(y, x))
+        return false;
+    return x.Arrival < y.Arrival;
+}
 /// A transaction new on the current chain joins the ready list.
 void JoinReadyList(TRunState& run, TTransaction* x);
 /// A transaction leaving the current chain leaves its ready list or wait group.
@@ -119,7 +152,16 @@ void LeaveScanList(TRunState& run, TTransaction* x);
 /// would be refused again, changing nothing, while the group's condition holds. None otherwise.
 TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x);
 /// Whether every member of the group would be refused again now.
-bool StillRefused(const TRunState& run, const TWaitGroup& group);
+inline bool StillRefused(const TRunState& run, const TWaitGroup& group)
+{
+    const TEntityStore& st = run.Store;
+    if (group.Seize) {
+        const TFacility* f = st.Facilities[group.Entity].get();
+        return f && f->Busy && !CanPreempt(*f, group.Priority);
+    }
+    const TStorage& s = *st.Storages[group.Entity];
+    return s.Contents >= s.Capacity;
+}
 void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& group);
 /// Takes a member out of its wait group onto the ready list, in front of `before` (none: the end).
 void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before);

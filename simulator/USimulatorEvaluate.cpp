@@ -344,14 +344,4 @@ double Power(TRunState& run, double base, double exponent)
     return 0;
 }
 
-void NextRandom(TRandomGenerator& g)
-{
-    std::int32_t seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(g.Seed) *
-                                                  static_cast<std::uint32_t>(g.Multiplier));
-    if (seed < 0)
-        seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) + 0x80000000u);
-    g.Seed = seed;
-    g.Value = seed / 2147483.0;
-}
-
 // }======

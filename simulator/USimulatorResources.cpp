@@ -93,13 +93,22 @@ Record& RecordOrNew(TRecordTable<Record>& table, std::int32_t n)
 void BlockSeize(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    if (!CanEnter(run, k)) {
-        x.Moved = false;
-        return;
+    std::int32_t n = 0;
+    if (FixedNumber(block.Operands[1], n)) {
+        // a plain number reads the same twice: the entry test's evaluation is the only one needed
+        if (!CanSeize(run, n)) {
+            x.Moved = false;
+            return;
+        }
+    } else {
+        if (!CanEnter(run, k)) {
+            x.Moved = false;
+            return;
+        }
+        n = TruncToInt(EvaluateOperand(run, block.Operands[1]));
+        if (!InFixedTable(run, n, run.Store.Facilities.Capacity, 38))
+            return;
     }
-    const std::int32_t n = TruncToInt(EvaluateOperand(run, block.Operands[1]));
-    if (!InFixedTable(run, n, run.Store.Facilities.Capacity, 38))
-        return;
     TFacility& f = RecordOrNew(run.Store.Facilities, n);
     if (f.Busy) {
         // a drawn operand may have tested another facility than the one it now names

@@ -57,19 +57,6 @@ void LinkInChainOrder(TTransaction*& first, TTransaction*& last, TTransaction* x
     LinkScanAfter(first, last, y, x);
 }
 
-/// The entity number of a SEIZE or ENTER when its operand is a plain number: the same at every retry.
-bool FixedNumber(const TBlock& block, std::int32_t& n)
-{
-    const TBlockOperand& a = block.Operands[1];
-    if (a.OperandKind == boConstant)
-        n = a.Constant;
-    else if (a.OperandKind == boEntity && a.RefMode == 0)
-        n = a.RefValue;
-    else
-        return false;   // an SNA or a parameter may draw, grow a table or change from retry to retry
-    return true;
-}
-
 void DropGroup(TRunState& run, TWaitGroup& g)
 {
     TWaitGroup* moved = run.WaitGroups.back();
@@ -79,15 +66,6 @@ void DropGroup(TRunState& run, TWaitGroup& g)
 }
 
 }  // namespace
-
-bool ChainOrder(const TTransaction& x, const TTransaction& y)
-{
-    if (GoesBeforeInCurrent(x, y))
-        return true;
-    if (GoesBeforeInCurrent(y, x))
-        return false;
-    return x.Arrival < y.Arrival;
-}
 
 void JoinReadyList(TRunState& run, TTransaction* x)
 {
@@ -105,17 +83,10 @@ void LeaveScanList(TRunState& run, TTransaction* x)
     x->Group = nullptr;
     if (!g->First)
         DropGroup(run, *g);
-}
-
-bool StillRefused(const TRunState& run, const TWaitGroup& g)
-{
-    const TEntityStore& st = run.Store;
-    if (g.Seize) {
-        const TFacility* f = st.Facilities[g.Entity].get();
-        return f && f->Busy && !CanPreempt(*f, g.Priority);
-    }
-    const TStorage& s = *st.Storages[g.Entity];
-    return s.Contents >= s.Capacity;
+    else if (g->First->ScanNext)
+        // the one after the next to be retried, whose record has long gone cold in a long line; the
+        // next one was fetched so when the one before it left
+        __builtin_prefetch(g->First->ScanNext);
 }
 
 TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
@@ -124,7 +95,7 @@ TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
         return nullptr;
     const TBlock* block = run.Store.Block(x.NextBlock);
     std::int32_t n = 0;
-    if (!block || !FixedNumber(*block, n) || n < 0)
+    if (!block || !FixedNumber(block->Operands[1], n) || n < 0)
         return nullptr;
     const TEntityStore& st = run.Store;
     const bool seize = block->BlockType == stSeize;
