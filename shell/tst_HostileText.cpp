@@ -2,6 +2,7 @@
 // 50,000 characters and a source of a million lines open whole, assemble, and show their first error,
 // and no byte of them is lost on the way from the file through the editor back to a file.
 #include "Main.h"
+#include "tst_MessageAnswerer.h"
 
 #include "uFileWrite.h"
 
@@ -58,8 +59,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString oldCurrent_;
     std::unique_ptr<TAForm> form_;
-    QTimer answerer_;
-    QStringList messages_;
+    TMessageAnswerer answerer_;
 };
 
 void tst_HostileText::init()
@@ -78,22 +78,12 @@ void tst_HostileText::init()
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 
-    messages_.clear();
-    answerer_.setInterval(20);
-    connect(&answerer_, &QTimer::timeout, this, [this] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        messages_ << box->text();
-        box->buttons().first()->click();
-    });
-    answerer_.start();
+    answerer_.Start();
 }
 
 void tst_HostileText::cleanup()
 {
-    answerer_.stop();
-    answerer_.disconnect();
+    answerer_.Stop();
     form_.reset();
     QDir::setCurrent(oldCurrent_);
     dir_.reset();
@@ -136,7 +126,7 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError()
     const QString name = dir_->filePath("hostile");
     WriteFileReplacing((name + ".gps").toStdString(), model.toStdString());
     form_->RunCommand([&] { form_->AMUcitaj(name); });
-    QCOMPARE(messages_, QStringList{});
+    QCOMPARE(answerer_.Messages, QStringList{});
 
     // The editor holds the file whole, one block a line, the NUL bytes as characters of their own.
     auto* kod = Child<QPlainTextEdit>("kod");
@@ -146,7 +136,7 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError()
     QVERIFY(shown == QByteArray(model).replace("\r\n", "\n").chopped(1));
 
     Child<QAction>("Simuliraj1")->trigger();
-    QCOMPARE(messages_, QStringList{"U modelu ima gresaka!!!"});
+    QCOMPARE(answerer_.Messages, QStringList{"U modelu ima gresaka!!!"});
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 1);
     const QString listing = Child<QPlainTextEdit>("greske")->toPlainText();
     QVERIFY2(listing.endsWith("Error detected\n" + message + "\n"), qPrintable(listing.right(300)));
@@ -154,7 +144,7 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError()
     // The source the assembler read, and the model saved again, are the loaded bytes exactly.
     QVERIFY(ReadWholeFile(dir_->filePath(".gps").toStdString()) == model.toStdString());
     form_->RunCommand([&] { form_->AMSnimi(dir_->filePath("again")); });
-    QCOMPARE(messages_.size(), 1);
+    QCOMPARE(answerer_.Messages.size(), 1);
     QVERIFY(ReadWholeFile(dir_->filePath("again.gps").toStdString()) == model.toStdString());
 
     // The window still answers: both pages paint.
@@ -172,7 +162,7 @@ void tst_HostileText::aLineBrokenWithShiftReturnIsSavedAsTwoLines()
     QTest::keyClicks(kod, "* two");
     QCOMPARE(kod->blockCount(), 1);   // a line break inside the paragraph
     form_->RunCommand([&] { form_->AMSnimi(dir_->filePath("typed")); });
-    QCOMPARE(messages_, QStringList{});
+    QCOMPARE(answerer_.Messages, QStringList{});
     QCOMPARE(ReadWholeFile(dir_->filePath("typed.gps").toStdString()), std::string("* one\r\n* two\r\n"));
 }
 
@@ -185,7 +175,7 @@ void tst_HostileText::aReportOfAMillionLinesLoadsIndented()
     Child<QTabWidget>("PageControl")->setCurrentIndex(2);
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->RunCommand([&] { form_->AMUcitaj(name); });
-    QCOMPARE(messages_, QStringList{});
+    QCOMPARE(answerer_.Messages, QStringList{});
 
     auto* report = Child<QTextEdit>("Rezultati");
     QCOMPARE(report->document()->blockCount(), 1000000);

@@ -1,6 +1,7 @@
 // The main window with the windows beside it, as the program starts them, over the program's own
 // assembler and simulator in a temporary program directory.
 #include "Main.h"
+#include "tst_MessageAnswerer.h"
 #include "ZorvikWindows.h"
 
 #include <QAction>
@@ -51,8 +52,7 @@ private:
     std::unique_ptr<TAForm> form_;
     std::unique_ptr<TZorvikWindows> windows_;
     TShowCounter splashShown_;
-    QTimer answerer_;
-    QStringList messages_;
+    TMessageAnswerer answerer_;
 };
 
 void tst_ZorvikWindows::init()
@@ -69,23 +69,12 @@ void tst_ZorvikWindows::init()
     splashShown_.Shown = 0;
     windows_->Splash.installEventFilter(&splashShown_);
 
-    // Message boxes are recorded and answered with their first button.
-    messages_.clear();
-    answerer_.setInterval(20);
-    connect(&answerer_, &QTimer::timeout, this, [this] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        messages_ << box->text();
-        box->buttons().first()->click();
-    });
-    answerer_.start();
+    answerer_.Start();
 }
 
 void tst_ZorvikWindows::cleanup()
 {
-    answerer_.stop();
-    answerer_.disconnect();
+    answerer_.Stop();
     windows_.reset();
     form_.reset();
     dir_.reset();
@@ -115,7 +104,7 @@ void tst_ZorvikWindows::splashShowsOnFirstActivationOnly()
     QVERIFY(splashUp);
     QCOMPARE(formDuringSplash, QPoint(2000, 2000));   // the main window waited off the screen
     QCOMPARE(form_->pos(), QPoint(40, 30));
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(answerer_.Messages.isEmpty());
 
     // "O programu" shows the About window, with no text of the menu's own; returning from it, and
     // from the diagram window, brings no splash back.
@@ -134,7 +123,7 @@ void tst_ZorvikWindows::splashShowsOnFirstActivationOnly()
     form_->activateWindow();
     QTest::qWait(200);
     QCOMPARE(splashShown_.Shown, 1);
-    QVERIFY(messages_.isEmpty());
+    QVERIFY(answerer_.Messages.isEmpty());
 }
 
 void tst_ZorvikWindows::diagramTranslationReplacesTheSourceAndSimulates()
@@ -165,7 +154,7 @@ void tst_ZorvikWindows::diagramTranslationReplacesTheSourceAndSimulates()
              qPrintable(Child<QPlainTextEdit>("greske")->toPlainText()));
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 2);
     QVERIFY(!Child<QTextEdit>("Rezultati")->toPlainText().isEmpty());
-    QCOMPARE(messages_.size(), 1);   // the simulator's end message
+    QCOMPARE(answerer_.Messages.size(), 1);   // the simulator's end message
     QVERIFY(!form_->Workspace().ResultsStale());
 
     // The diagram stays for the next opening; translating it again leaves the results current.
