@@ -256,8 +256,7 @@ void DefineVariable(TRunState& run, std::int32_t number)
 
 void ResetRun(TRunState& run)
 {
-    for (TTransaction* y = run.FutureChain.First; y; y = y->Next)
-        y->Time -= run.RelativeClock;
+    ShiftFutureTimes(run, run.RelativeClock);
     while (TTransaction* y = run.CurrentChain.First) {
         y->Time = 1;
         RemoveCurrent(run, y);
@@ -298,7 +297,7 @@ void ClearRun(TRunState& run)
     DiscardTransactions(run, run.FutureChain.First);
     run.CurrentChain = {};
     run.Ready = {};
-    run.FutureChain = {};
+    ForgetFutureChain(run);
     for (auto& c : run.Store.UserChains.Slots)
         if (c)
             DiscardTransactions(run, c->Head);

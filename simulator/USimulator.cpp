@@ -39,6 +39,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.ActiveTransaction = nullptr;
     run.CurrentChain = {};
     run.FutureChain = {};
+    run.FutureIndex.Clear();
     run.Ready = {};
     run.WaitGroups.clear();
     run.GroupIndex.clear();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,60 @@ struct TChain {
     bool Empty() const { return First == nullptr; }
 };
 
+/// A place on the future events chain: earlier time first, then higher priority.
+struct TFutureKey {
+    std::int32_t Time = 0;
+    std::int32_t Priority = 0;
+};
+struct TFutureKeyOrder {
+    bool operator()(const TFutureKey& a, const TFutureKey& b) const
+    {
+        return a.Time < b.Time || (a.Time == b.Time && a.Priority > b.Priority);
+    }
+};
+
+/// The future chain's index: while the chain is long, for every time and priority on it the last
+/// transaction that has them, so that an insertion finds its place without walking the chain. A
+/// short chain is walked from its end, which costs less than keeping the index.
+class TFutureIndex {
+public:
+    using TEntries = std::map<TFutureKey, TTransaction*, TFutureKeyOrder>;
+    static constexpr std::int64_t kBuildAbove = 64;   ///< the index is built once the chain is longer
+    static constexpr std::int64_t kDropBelow = 16;    ///< and dropped once it is shorter again
+    /// While in use: the transaction that x goes behind (none: the front); x becomes the last of its key.
+    TTransaction* Place(TTransaction* x);
+    /// Counts x, just linked into the chain that starts at `first`.
+    void Linked(TTransaction* first)
+    {
+        if (++length_ > kBuildAbove && !active_)
+            Rebuild(first);
+    }
+    /// Counts x out and forgets it, still linked, as it leaves the chain.
+    void Unlinking(const TTransaction* x)
+    {
+        --length_;
+        if (active_)
+            Forget(x);
+    }
+    /// Counts and indexes a chain afresh, after its times have all been changed.
+    void Rebuild(TTransaction* first);
+    /// Forgets the whole chain.
+    void Clear();
+    bool Active() const { return active_; }
+    std::int64_t Length() const { return length_; }
+    const TEntries& Entries() const { return last_; }
+
+private:
+    void Forget(const TTransaction* x);
+    void Add(TEntries::iterator hint, const TFutureKey& key, TTransaction* x);
+    void Drop();
+
+    TEntries last_;
+    std::vector<TEntries::node_type> spare_;   ///< nodes kept for reuse, so that moving allocates nothing
+    std::int64_t length_ = 0;
+    bool active_ = false;
+};
+
 /// Transaction records of one run, reused once destroyed, so that moving allocates nothing.
 class TTransactionPool {
 public:
@@ -144,6 +199,7 @@ struct TRunState {
     TTransaction* ActiveTransaction = nullptr;
     TChain CurrentChain;
     TChain FutureChain;
+    TFutureIndex FutureIndex;         ///< kept by the chain operations in step with FutureChain
     int StatementCursor = 0;          ///< the last statement prepared
     std::unique_ptr<TMSLst> ReportLines;      ///< passes to the caller after the run
     TSimulatorHost* Host = nullptr;

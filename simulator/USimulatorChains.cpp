@@ -45,6 +45,11 @@ void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
     LinkAfter(chain.First, chain.Last, y, x);
 }
 
+bool SameFutureKey(const TTransaction& x, const TTransaction& y)
+{
+    return x.Time == y.Time && x.Priority == y.Priority;
+}
+
 std::int32_t ParameterOf(const TTransaction& x, std::int32_t p)
 {
     return x.Params ? (*x.Params)[static_cast<size_t>(p)] : 0;
@@ -61,7 +66,13 @@ void InsertCurrent(TRunState& run, TTransaction* x)
 
 void InsertFuture(TRunState& run, TTransaction* x)
 {
-    InsertOrdered(run.FutureChain, x, GoesBeforeInFuture);
+    TChain& chain = run.FutureChain;
+    TFutureIndex& index = run.FutureIndex;
+    if (index.Active())
+        LinkAfter(chain.First, chain.Last, index.Place(x), x);
+    else
+        InsertOrdered(chain, x, GoesBeforeInFuture);   // a short chain is walked from its end
+    index.Linked(chain.First);
     x->Chain = chFuture;
 }
 
@@ -73,7 +84,91 @@ void RemoveCurrent(TRunState& run, TTransaction* x)
 
 void RemoveFuture(TRunState& run, TTransaction* x)
 {
+    run.FutureIndex.Unlinking(x);
     Unlink(run.FutureChain.First, run.FutureChain.Last, x);
+}
+
+void ShiftFutureTimes(TRunState& run, std::int32_t by)
+{
+    for (TTransaction* y = run.FutureChain.First; y; y = y->Next)
+        y->Time -= by;
+    run.FutureIndex.Rebuild(run.FutureChain.First);
+}
+
+void ForgetFutureChain(TRunState& run)
+{
+    run.FutureChain = {};
+    run.FutureIndex.Clear();
+}
+
+TTransaction* TFutureIndex::Place(TTransaction* x)
+{
+    // the place the walk from the end would find: behind the last one before which x need not go
+    const TFutureKey key{x->Time, x->Priority};
+    auto it = last_.lower_bound(key);
+    if (it != last_.end() && !TFutureKeyOrder()(key, it->first)) {
+        TTransaction* y = it->second;   // equal keys: first in, first out
+        it->second = x;
+        return y;
+    }
+    // a key new to the chain goes behind the last of the greatest key below it
+    TTransaction* y = it == last_.begin() ? nullptr : std::prev(it)->second;
+    Add(it, key, x);
+    return y;
+}
+
+void TFutureIndex::Forget(const TTransaction* x)
+{
+    if (length_ < kDropBelow)
+        return Drop();
+    // the first of the chain has the least key
+    auto it = x->Prev ? last_.find(TFutureKey{x->Time, x->Priority}) : last_.begin();
+    if (it == last_.end() || it->second != x)
+        return;   // not the last of its key: the entry stands
+    if (x->Prev && SameFutureKey(*x->Prev, *x))
+        it->second = x->Prev;
+    else
+        spare_.push_back(last_.extract(it));
+}
+
+void TFutureIndex::Rebuild(TTransaction* first)
+{
+    Drop();
+    length_ = 0;
+    for (TTransaction* y = first; y; y = y->Next)
+        ++length_;
+    if (length_ <= kBuildAbove)
+        return;
+    for (TTransaction* y = first; y; y = y->Next)
+        if (!y->Next || !SameFutureKey(*y, *y->Next))
+            Add(last_.end(), TFutureKey{y->Time, y->Priority}, y);
+    active_ = true;
+}
+
+void TFutureIndex::Clear()
+{
+    Drop();
+    length_ = 0;
+}
+
+void TFutureIndex::Add(TEntries::iterator hint, const TFutureKey& key, TTransaction* x)
+{
+    if (spare_.empty()) {
+        last_.emplace_hint(hint, key, x);
+        return;
+    }
+    TEntries::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = x;
+    last_.insert(hint, std::move(node));
+}
+
+void TFutureIndex::Drop()
+{
+    while (!last_.empty())
+        spare_.push_back(last_.extract(last_.begin()));
+    active_ = false;
 }
 
 TTransaction* PopFuture(TRunState& run)

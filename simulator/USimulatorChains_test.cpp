@@ -1,6 +1,8 @@
 // Tests of the chain orders, arrivals, the clock, the scan and the dispatcher's counts.
 #include "USimulatorTestSupport.h"
 
+#include <random>
+
 namespace {
 
 TTransaction Tx(std::int32_t time, std::int32_t priority)
@@ -78,6 +80,70 @@ TEST(ChainOrder, InsertionFromTheEndKeepsFirstInFirstOut)
     RemoveCurrent(run, run.CurrentChain.First->Next);
     EXPECT_EQ(Order(run.CurrentChain.First), (std::vector<int>{3, 2, 5, 1}));
     EXPECT_EQ((*run.CurrentChain.Last->Params)[1], 1);
+}
+
+TEST(ChainOrder, FutureIndexPlacesAsTheWalkFromTheEnd)
+{
+    // insertions, removals from anywhere in a run of equal keys, pops and a shift of every time,
+    // against a plain list ordered by the walk from the end; the chain grows and shrinks in turn,
+    // so that the index is built and dropped again several times
+    TRecordingHost host;
+    TRunState& run = FreshRun(host);
+    struct Entry { int id; std::int32_t time, priority; };
+    std::vector<Entry> expected;
+    std::vector<TTransaction*> live;
+    std::mt19937 random(7);
+    int builds = 0;
+    bool indexed = false;
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto ids = [&] {
+        std::vector<int> v;
+        for (const Entry& e : expected)
+            v.push_back(e.id);
+        return v;
+    };
+    for (int step = 1; step <= 3000; ++step) {
+        const int what = pick(10);
+        const bool growing = step / 400 % 2 == 0;
+        if (what < (growing ? 7 : 2) || live.empty()) {
+            // few times and priorities, so that equal keys are common
+            const Entry e{step, 1 + pick(12), pick(3) - 1};
+            size_t at = expected.size();
+            while (at > 0 && GoesBeforeInFuture(Tx(e.time, e.priority), Tx(expected[at - 1].time, expected[at - 1].priority)))
+                --at;
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e);
+            live.push_back(Tagged(run, e.id, e.time, e.priority));
+            InsertFuture(run, live.back());
+        } else if (what < 8) {
+            const size_t k = static_cast<size_t>(pick(static_cast<int>(live.size())));
+            TTransaction* x = live[k];
+            const int id = (*x->Params)[1];
+            std::erase_if(expected, [&](const Entry& e) { return e.id == id; });
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+            RemoveFuture(run, x);
+            DestroyTransaction(run, x);
+        } else if (step % 7 == 0) {
+            ShiftFutureTimes(run, 1);
+            for (Entry& e : expected)
+                --e.time;
+        } else {
+            TTransaction* x = PopFuture(run);
+            ASSERT_EQ((*x->Params)[1], expected.front().id);
+            expected.erase(expected.begin());
+            std::erase(live, x);
+            DestroyTransaction(run, x);
+        }
+        ASSERT_EQ(Order(run.FutureChain.First), ids()) << "step " << step;
+        builds += !indexed && run.FutureIndex.Active();
+        indexed = run.FutureIndex.Active();
+        if (step % 50 == 0) {
+            EXPECT_CHAINS_SOUND(run);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_CHAINS_SOUND(run);
+    EXPECT_GE(builds, 3);
 }
 
 TEST(Arrivals, GenerateWithSpreadDrawsFromTheFirstInternalGenerator)

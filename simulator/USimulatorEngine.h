@@ -93,6 +93,10 @@ void InsertFuture(TRunState& run, TTransaction* x);
 void RemoveCurrent(TRunState& run, TTransaction* x);
 void RemoveFuture(TRunState& run, TTransaction* x);
 TTransaction* PopFuture(TRunState& run);
+/// Takes `by` from the Time of every transaction of the future chain.
+void ShiftFutureTimes(TRunState& run, std::int32_t by);
+/// Empties the future chain and its index, the records being discarded by the caller.
+void ForgetFutureChain(TRunState& run);
 
 /// Joins a user chain: order 1..25 by that parameter, ascending, ahead of equal values; 51 at the
 /// end; 52 at the front.

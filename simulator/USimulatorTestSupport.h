@@ -111,6 +111,32 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
     };
     walk("current", run.CurrentChain.First, run.CurrentChain.Last, chCurrent, GoesBeforeInCurrent);
     walk("future", run.FutureChain.First, run.FutureChain.Last, chFuture, GoesBeforeInFuture);
+    // the future index: its count of the chain, and while in use one entry for every run of equal
+    // time and priority, naming its last member
+    {
+        const TFutureIndex& index = run.FutureIndex;
+        const auto& entries = index.Entries();
+        std::int64_t length = 0;
+        size_t runs = 0;
+        for (const TTransaction* x = run.FutureChain.First; x; x = x->Next) {
+            ++length;
+            if (!index.Active() || (x->Next && x->Next->Time == x->Time && x->Next->Priority == x->Priority))
+                continue;
+            ++runs;
+            const auto it = entries.find(TFutureKey{x->Time, x->Priority});
+            if (it == entries.end())
+                say("future index: a time and priority of the chain is missing");
+            else if (it->second != x)
+                say("future index: the entry is not the last of its time and priority");
+        }
+        if (index.Length() != length)
+            say("future index: counts " + std::to_string(index.Length()) + " of " + std::to_string(length));
+        if (index.Active() ? length < TFutureIndex::kDropBelow : length > TFutureIndex::kBuildAbove)
+            say("future index: in use or not at the wrong length " + std::to_string(length));
+        if (entries.size() != runs)
+            say("future index: " + std::to_string(entries.size()) + " entries for " + std::to_string(runs) +
+                " runs of the chain");
+    }
     for (const auto& c : run.Store.UserChains.Slots)
         if (c) {
             const size_t before = seen.size();
