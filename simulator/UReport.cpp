@@ -68,6 +68,14 @@ TResultTable& AddResultTable(TRunState& run, std::string title,
 
 std::string Whole(std::int64_t n) { return std::to_string(n); }
 
+/// Fills row `row` of a grid from column 0 on.
+void SetRow(TResultTable& grid, int row, std::initializer_list<std::string> cells)
+{
+    int col = 0;
+    for (const std::string& cell : cells)
+        grid.Cell(col++, row) = cell;
+}
+
 void WriteBanner(TRunState& run, TMSLst& out)
 {
     if (run.BannerWritten)
@@ -110,12 +118,10 @@ void WriteStorages(TRunState& run, TMSLst& out)
          "Prosecno zadrzavanje", "Trenutni sadrzaj", "Maksimalni sadrzaj"},
         HighestRecord(storages) + 1);
     ForEachRecord(storages, [&](std::int32_t s, const TStorage& st) {
-        const std::string row[] = {
+        SetRow(grid, s, {
             Whole(s), Whole(st.Capacity), FormatGridReal(st.AverageContents, 2),
             FormatGridReal(st.Utilisation, 2), Whole(st.Entries), FormatGridReal(st.AverageTime, 2),
-            Whole(st.Contents), Whole(st.MaxContents)};
-        for (int col = 0; col < 8; ++col)
-            grid.Cell(col, s) = row[col];
+            Whole(st.Contents), Whole(st.MaxContents)});
     });
 }
 
@@ -160,20 +166,16 @@ void WriteTable(TRunState& run, TMSLst& out, std::int32_t number, const TTableEn
             out.WriteLn(Field(c.UpperLimit, 8) + Field(c.Frequency, 10) + FieldF(percent, 9)
                         + FieldF(cumulativePercent, 11) + FieldF(remainder, 11)
                         + FieldF(multiple, 9) + FieldF(deviation, 9));
-            const std::string row[] = {
+            SetRow(grid, j, {
                 Whole(c.UpperLimit), Whole(c.Frequency), FormatGridReal(percent, 2),
                 FormatGridReal(cumulativePercent, 2), FormatGridReal(remainder, 2),
-                FormatGridReal(multiple, 2), FormatGridReal(deviation, 2)};
-            for (int col = 0; col < 7; ++col)
-                grid.Cell(col, j) = row[col];
+                FormatGridReal(multiple, 2), FormatGridReal(deviation, 2)});
         } else if (c.Frequency > 0) {
             grid.SetSize(grid.Cols, j + 1);
             out.WriteLn("Overflow" + Field(c.Frequency, 10) + FieldF(percent, 9)
                         + FieldF(cumulativePercent, 11));
-            grid.Cell(0, j) = "Overflow";
-            grid.Cell(1, j) = Whole(c.Frequency);
-            grid.Cell(2, j) = FormatGridReal(percent, 2);
-            grid.Cell(3, j) = FormatGridReal(cumulativePercent, 2);
+            SetRow(grid, j, {"Overflow", Whole(c.Frequency), FormatGridReal(percent, 2),
+                             FormatGridReal(cumulativePercent, 2)});
             out.WriteLn("Average value of overflow" + FieldF(t.OverflowSum / c.Frequency, 11));
         }
     }
@@ -212,12 +214,10 @@ void WriteQueues(TRunState& run, TMSLst& out)
          "Trenutni sadrzaj"},
         HighestRecord(queues) + 1);
     ForEachRecord(queues, [&](std::int32_t n, const TQueueEntity& q) {
-        const std::string row[] = {
+        SetRow(grid, n, {
             Whole(n), Whole(q.MaxContents), FormatGridReal(q.AverageContents, 3), Whole(q.Entries),
             Whole(q.ZeroEntries), FormatGridReal(PercentZeros(q), 3),
-            FormatGridReal(q.AverageTime, 3), Whole(q.Contents)};
-        for (int col = 0; col < 8; ++col)
-            grid.Cell(col, n) = row[col];
+            FormatGridReal(q.AverageTime, 3), Whole(q.Contents)});
     });
 }
 
@@ -238,11 +238,9 @@ void WriteFacilities(TRunState& run, TMSLst& out)
          "Brojac zauzimanja uredjaja", "Brojac prijempcija"},
         HighestRecord(facilities) + 1);
     ForEachRecord(facilities, [&](std::int32_t n, const TFacility& f) {
-        const std::string row[] = {
+        SetRow(grid, n, {
             Whole(n), FormatGridReal(f.Utilisation, 3), Whole(f.Entries),
-            FormatGridReal(f.AverageTime, 3), Whole(f.Seizers), Whole(f.Preempted)};
-        for (int col = 0; col < 6; ++col)
-            grid.Cell(col, n) = row[col];
+            FormatGridReal(f.AverageTime, 3), Whole(f.Seizers), Whole(f.Preempted)});
     });
 }
 
@@ -263,11 +261,9 @@ void WriteUserChains(TRunState& run, TMSLst& out)
          "Prosecni sadrzaj", "Maksimalni sadrzaj"},
         HighestRecord(chains) + 1);
     ForEachRecord(chains, [&](std::int32_t n, const TUserChain& c) {
-        const std::string row[] = {
+        SetRow(grid, n, {
             Whole(n), Whole(c.Entries), FormatGridReal(c.AverageTime, 3), Whole(c.Contents),
-            FormatGridReal(c.AverageContents, 3), Whole(c.MaxContents)};
-        for (int col = 0; col < 6; ++col)
-            grid.Cell(col, n) = row[col];
+            FormatGridReal(c.AverageContents, 3), Whole(c.MaxContents)});
     });
 }
 
