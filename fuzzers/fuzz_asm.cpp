@@ -1,13 +1,12 @@
 // fuzz_asm: any bytes as a model source; the assembly ends with its trailer and repeats itself exactly.
 #include "UAsm.h"
 #include "uFile.h"
+#include "uFileWrite.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,7 @@ namespace {
 // The message file of the program directory, read once; the fuzzer runs there.
 const std::string& MessageText()
 {
-    static const std::string text = [] {
-        std::ifstream in("GPSSASM.ERR", std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }();
+    static const std::string text = ReadWholeFile("GPSSASM.ERR");
     return text;
 }
 

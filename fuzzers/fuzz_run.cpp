@@ -5,13 +5,12 @@
 #include "USimulator.h"
 #include "USimulatorTestSupport.h"
 #include "uFile.h"
+#include "uFileWrite.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,12 +30,7 @@ public:
 
 const std::string& AssemblerMessages()
 {
-    static const std::string text = [] {
-        std::ifstream in("GPSSASM.ERR", std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }();
+    static const std::string text = ReadWholeFile("GPSSASM.ERR");
     return text;
 }
 
