@@ -40,6 +40,10 @@ struct TBlock {
     /// Keeps the limit exact when several arrivals fall at one clock time.
     std::int32_t Pending = 0;
     bool Primed = false;              ///< GENERATE only: its first arrival is scheduled
+    /// Chosen when the block is prepared: how its entry can be made without the general routine
+    /// (TPlainEntry), and the entity that its operand names as a plain number.
+    std::uint8_t PlainEntry = 0;
+    std::int32_t PlainEntity = 0;
 };
 
 struct TFacility {

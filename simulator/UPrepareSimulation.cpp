@@ -1,7 +1,7 @@
 // UPrepareSimulation: blocks, definitions and control statements, batch by batch.
 #include "UPrepareSimulation.h"
 
-#include "USimulatorEngine.h"
+#include "USimulatorBlocks.h"
 
 #include <array>
 #include <cstdlib>
@@ -159,6 +159,7 @@ void PrepareBlock(TRunState& run, std::int32_t number)
     block.Pending = pending;
     for (int i = 1; i <= BlockOperandCount(type); ++i)
         DecodeOperand(run, block.Operands[static_cast<size_t>(i)]);
+    ChoosePlainEntry(block);
     block.TotalCount = 0;
     block.CurrentCount = 0;
 }

@@ -22,6 +22,24 @@ TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block)
     return v;
 }
 
+void ChoosePlainEntry(TBlock& block)
+{
+    block.PlainEntry = peNone;
+    std::int32_t n = 0;
+    if (!FixedNumber(block.Operands[1], n) || n < 0)
+        return;
+    switch (block.BlockType) {
+    case stQueue: block.PlainEntry = peQueue; break;
+    case stDepart: block.PlainEntry = peDepart; break;
+    case stSeize: block.PlainEntry = peSeize; break;
+    case stRelease: block.PlainEntry = peRelease; break;
+    case stEnter: block.PlainEntry = peEnter; break;
+    case stLeave: block.PlainEntry = peLeave; break;
+    default: return;
+    }
+    block.PlainEntity = n;
+}
+
 namespace {
 
 bool IsFunctionReference(const TBlockOperand& operand)

@@ -4,6 +4,7 @@
 #include "USimulatorEngine.h"
 
 #include <array>
+#include <memory>
 
 using TOperandValues = std::array<double, kBlockOperands + 1>;   ///< [1..5]
 
@@ -21,6 +22,69 @@ inline void Accept(TTransaction& x, std::int32_t k)
     x.NextBlock = k + 1;
 }
 
+// ---- the statistics of facilities, storages, queues and user chains
+
+/// The time since the last change; the averages divide by the relative clock only when it is
+/// positive and by entry counts and capacities only when they are not 0.
+inline double Elapsed(const TRunState& run, std::int32_t lastChange)
+{
+    return static_cast<double>(run.RelativeClock) - lastChange;
+}
+
+inline void UpdateBusyTime(const TRunState& run, TFacility& f)
+{
+    f.BusyTime += Elapsed(run, f.LastChange) * f.Busy;
+    if (run.RelativeClock != 0)
+        f.Utilisation = f.BusyTime / run.RelativeClock;
+    if (f.Entries > 0)
+        f.AverageTime = f.BusyTime / f.Entries;
+    f.LastChange = run.RelativeClock;
+}
+
+/// Area, average contents and average time of a storage, queue or user chain.
+template <typename Entity>
+inline void UpdateArea(const TRunState& run, Entity& e)
+{
+    e.Area += Elapsed(run, e.LastChange) * e.Contents;
+    if (run.RelativeClock != 0)
+        e.AverageContents = e.Area / run.RelativeClock;
+    if (e.Entries > 0)
+        e.AverageTime = e.Area / e.Entries;
+    e.LastChange = run.RelativeClock;
+}
+
+inline void UpdateStorageArea(const TRunState& run, TStorage& s)
+{
+    UpdateArea(run, s);
+    if (s.Capacity != 0)
+        s.Utilisation = s.AverageContents / s.Capacity;
+}
+
+inline void CountEntry(std::int32_t& contents, std::int32_t& entries, std::int32_t& maxContents)
+{
+    ++entries;
+    ++contents;
+    if (contents > maxContents)
+        maxContents = contents;
+}
+
+inline void SetHolder(TFacility& f, TTransaction* y)
+{
+    if (f.Holder)
+        --f.Holder->Holding;
+    f.Holder = y;
+    if (y)
+        ++y->Holding;
+}
+
+template <typename Record>
+inline Record& RecordOrNew(TRecordTable<Record>& table, std::int32_t n)
+{
+    if (!table[n])
+        table[n] = std::make_unique<Record>();
+    return *table[n];
+}
+
 // The routines of the facility, storage, queue, user chain and table blocks.
 void BlockSeize(TRunState& run, TBlock& block, std::int32_t k);
 void BlockRelease(TRunState& run, TBlock& block, std::int32_t k);
@@ -31,3 +95,98 @@ void BlockDepart(TRunState& run, TBlock& block, std::int32_t k);
 void BlockLink(TRunState& run, TBlock& block, std::int32_t k);
 void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k);
 void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
+
+// ---- entries without the general routine
+
+/// The blocks whose entry, when their operand is a plain number, is made in the dispatcher itself:
+/// the facility, storage and queue blocks that nearly every model passes at every step.
+enum TPlainEntry : std::uint8_t { peNone = 0, peQueue, peDepart, peSeize, peRelease, peEnter, peLeave };
+
+/// Chooses, when the block is prepared, whether its entry can be made plainly.
+void ChoosePlainEntry(TBlock& block);
+
+enum TPlainOutcome { poGeneral, poEntered, poRefused };
+
+/// Makes the entry of x into block k plainly when the state is the ordinary one: the entity
+/// exists or may simply be made, nothing is preempted, resumed or in error. Everything is done as
+/// the block's routine and the dispatcher would do it, the block counts included. A plain refusal
+/// (the facility held by one that cannot be displaced, the storage full) leaves x where it is, not
+/// moved. poGeneral, having changed nothing, when the general routine must decide.
+[[gnu::always_inline]] inline TPlainOutcome EnterPlainly(TRunState& run, TTransaction& x, TBlock& from,
+                                                         TBlock& block, std::int32_t k)
+{
+    TEntityStore& st = run.Store;
+    const std::int32_t n = block.PlainEntity;
+    switch (block.PlainEntry) {
+    case peQueue: {
+        if (n > st.Queues.Capacity)
+            return poGeneral;
+        TQueueEntity& q = RecordOrNew(st.Queues, n);
+        x.QueueEntryTime = run.RelativeClock;
+        UpdateArea(run, q);
+        CountEntry(q.Contents, q.Entries, q.MaxContents);
+        break;
+    }
+    case peDepart: {
+        TQueueEntity* q = n <= st.Queues.Capacity ? st.Queues[n].get() : nullptr;
+        if (!q)
+            return poGeneral;
+        if (x.QueueEntryTime == run.RelativeClock)
+            ++q->ZeroEntries;
+        x.QueueEntryTime = 0;
+        UpdateArea(run, *q);
+        --q->Contents;
+        break;
+    }
+    case peSeize: {
+        if (n > st.Facilities.Capacity)
+            return poGeneral;
+        TFacility* f = st.Facilities[n].get();
+        if (f && f->Busy)
+            return CanPreempt(*f, x.Priority) ? poGeneral : poRefused;
+        if (!f)
+            f = &RecordOrNew(st.Facilities, n);
+        SetHolder(*f, &x);
+        UpdateBusyTime(run, *f);
+        f->Busy = 1;
+        ++f->Seizers;
+        ++f->Entries;
+        break;
+    }
+    case peRelease: {
+        TFacility* f = n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
+        if (!f || f->PreemptedStack)
+            return poGeneral;   // an error, or a preempted user to resume
+        SetHolder(*f, nullptr);
+        --f->Seizers;
+        UpdateBusyTime(run, *f);
+        f->Busy = 0;
+        run.RestartScan = true;
+        break;
+    }
+    case peEnter:
+    case peLeave: {
+        TStorage* s = n <= st.Storages.Threshold ? st.Storages[n].get() : nullptr;
+        if (!s)
+            return poGeneral;
+        if (block.PlainEntry == peEnter) {
+            if (s->Contents >= s->Capacity)
+                return poRefused;
+            UpdateStorageArea(run, *s);
+            CountEntry(s->Contents, s->Entries, s->MaxContents);
+        } else {
+            UpdateStorageArea(run, *s);
+            --s->Contents;
+            run.RestartScan = true;
+        }
+        break;
+    }
+    default:
+        return poGeneral;
+    }
+    Accept(x, k);
+    --from.CurrentCount;
+    ++block.CurrentCount;
+    ++block.TotalCount;
+    return poEntered;
+}

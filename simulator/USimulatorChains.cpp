@@ -1,5 +1,5 @@
 // USimulatorChains: the event chains, arrivals, the clock, the scan and the block dispatcher.
-#include "USimulatorEngine.h"
+#include "USimulatorBlocks.h"
 
 #include <new>
 
@@ -468,17 +468,18 @@ bool IsDecisionBlock(int blockType)
 void MoveTransaction(TRunState& run)
 {
     TTransaction* x = run.ActiveTransaction;
+    TEntityStore& st = run.Store;
+    TBlock* from = st.Block(x->CurrentBlock);   // always the block that x is in
     for (;;) {
         const std::int32_t cur = x->CurrentBlock;
         const std::int32_t nxt = x->NextBlock;
         if (!CountMove(run))
             break;
-        TBlock* next = run.Store.Block(nxt);
+        TBlock* next = st.Block(nxt);
         if (!next) {
             BlockError(run, 3);
             break;
         }
-        TBlock* from = run.Store.Block(cur);
         if (IsGenerate(from) && x->Moved) {
             // the transaction enters the model through its GENERATE block
             ++from->TotalCount;
@@ -486,6 +487,20 @@ void MoveTransaction(TRunState& run)
             --from->Pending;
         }
         x->Moved = true;
+        switch (EnterPlainly(run, *x, *from, *next, nxt)) {
+        case poEntered:
+            if (run.RestartScan || run.Stopped)
+                return;
+            from = next;
+            continue;
+        case poRefused:
+            x->Moved = false;
+            if (x->Chain == chCurrent)
+                --run.MovesAtThisTime;   // a refusal enters nothing: the guard counts entries only
+            return;
+        case poGeneral:
+            break;
+        }
         RunBlockRoutine(run, *next, nxt);
         if (!run.ActiveTransaction) {
             --from->CurrentCount;
@@ -501,6 +516,7 @@ void MoveTransaction(TRunState& run)
         }
         if (run.RestartScan || !x->Moved || run.Stopped)
             break;
+        from = st.Block(x->CurrentBlock);
     }
 }
 

@@ -3,59 +3,6 @@
 
 namespace {
 
-/// The time since the last change; the averages divide by the relative clock only when it is
-/// positive and by entry counts and capacities only when they are not 0.
-double Elapsed(const TRunState& run, std::int32_t lastChange)
-{
-    return static_cast<double>(run.RelativeClock) - lastChange;
-}
-
-void UpdateBusyTime(const TRunState& run, TFacility& f)
-{
-    f.BusyTime += Elapsed(run, f.LastChange) * f.Busy;
-    if (run.RelativeClock != 0)
-        f.Utilisation = f.BusyTime / run.RelativeClock;
-    if (f.Entries > 0)
-        f.AverageTime = f.BusyTime / f.Entries;
-    f.LastChange = run.RelativeClock;
-}
-
-/// Area, average contents and average time of a storage, queue or user chain.
-template <typename Entity>
-void UpdateArea(const TRunState& run, Entity& e)
-{
-    e.Area += Elapsed(run, e.LastChange) * e.Contents;
-    if (run.RelativeClock != 0)
-        e.AverageContents = e.Area / run.RelativeClock;
-    if (e.Entries > 0)
-        e.AverageTime = e.Area / e.Entries;
-    e.LastChange = run.RelativeClock;
-}
-
-void UpdateStorageArea(const TRunState& run, TStorage& s)
-{
-    UpdateArea(run, s);
-    if (s.Capacity != 0)
-        s.Utilisation = s.AverageContents / s.Capacity;
-}
-
-void CountEntry(std::int32_t& contents, std::int32_t& entries, std::int32_t& maxContents)
-{
-    ++entries;
-    ++contents;
-    if (contents > maxContents)
-        maxContents = contents;
-}
-
-void SetHolder(TFacility& f, TTransaction* y)
-{
-    if (f.Holder)
-        --f.Holder->Holding;
-    f.Holder = y;
-    if (y)
-        ++y->Holding;
-}
-
 /// Checks a number for a table that its blocks never enlarge: beyond the end is the block's own
 /// error, below 0 the out-of-table error.
 bool InFixedTable(TRunState& run, std::int32_t n, std::int32_t capacity, int beyondError)
@@ -79,13 +26,6 @@ TStorage* DefinedStorage(TRunState& run, std::int32_t n)
     return s;
 }
 
-template <typename Record>
-Record& RecordOrNew(TRecordTable<Record>& table, std::int32_t n)
-{
-    if (!table[n])
-        table[n] = std::make_unique<Record>();
-    return *table[n];
-}
 
 }  // namespace
 
