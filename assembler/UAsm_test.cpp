@@ -35,7 +35,7 @@ TEST_F(AssembleFileTest, AnUnreadableSourceIsAnErrorNotAnEmptyCleanListing)
 {
     ASSERT_FALSE(Assemble("END").Errors);   // leaves a model behind
     fs::create_directory(dir_ / "folder.gps");
-    for (const std::string source : {(dir_ / "none.gps").string(), (dir_ / "folder.gps").string()}) {
+    for (const std::string& source : {(dir_ / "none.gps").string(), (dir_ / "folder.gps").string()}) {
         SCOPED_TRACE(source);
         std::unique_ptr<TMSLst> listing;
         EXPECT_TRUE(AssembleFile(source, (dir_ / "GPSSASM.ERR").string(), listing));
