@@ -3,6 +3,9 @@
 
 #include <new>
 
+/// Moves the active transaction through as many blocks as it can enter (the dispatcher, below).
+inline void MoveTransaction(TRunState& run);
+
 // {====== chain operations
 
 namespace {
@@ -465,7 +468,8 @@ bool IsDecisionBlock(int blockType)
     return blockType == stGate || blockType == stTest || blockType == stTransfer;
 }
 
-void MoveTransaction(TRunState& run)
+// inlined into the scan, which calls it for every transaction it moves
+[[gnu::always_inline]] inline void MoveTransaction(TRunState& run)
 {
     TTransaction* x = run.ActiveTransaction;
     TEntityStore& st = run.Store;

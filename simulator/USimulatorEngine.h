@@ -115,7 +115,6 @@ void DiscardTransactions(TRunState& run, TTransaction* first);
 
 /// Schedules the next transaction of GENERATE block b; `first` for the arrival that a batch primes.
 void CreateTransaction(TRunState& run, std::int32_t b, std::int32_t baseTime, bool first);
-void MoveTransaction(TRunState& run);
 
 // ---- blocks
 
