@@ -16,7 +16,7 @@ TRunState& RunState()
 
 void TTransactionPool::Clear()
 {
-    free_.clear();
+    free_ = nullptr;
     records_.clear();
     live_ = 0;
 }

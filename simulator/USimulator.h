@@ -139,20 +139,22 @@ public:
     /// A record with every field 0 or none.
     TTransaction* New()
     {
-        TTransaction* x;
-        if (!free_.empty()) {
-            x = free_.back();
-            free_.pop_back();
+        TTransaction* x = free_;
+        if (x) {
+            free_ = x->Next;
+            x->Next = nullptr;
         } else {
             x = &records_.emplace_back();
         }
         ++live_;
         return x;
     }
+    /// Takes a record back, reset, onto the free records, which are linked through Next.
     void Free(TTransaction* x)
     {
         *x = TTransaction{};
-        free_.push_back(x);
+        x->Next = free_;
+        free_ = x;
         --live_;
     }
     void Clear();                     ///< discards every record
@@ -160,7 +162,7 @@ public:
 
 private:
     std::deque<TTransaction> records_;
-    std::vector<TTransaction*> free_;
+    TTransaction* free_ = nullptr;    ///< the record freed last; the next one reused
     std::int64_t live_ = 0;
 };
 

@@ -79,8 +79,8 @@ void LeaveDecision(TRunState& run, TTransaction& x, std::int32_t k)
 void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    const TOperandValues v = EvaluateBlockOperands(run, block);
-    double a = v[1], b = v[2];
+    double a = EvaluateOperand(run, block.Operands[1]);
+    double b = EvaluateOperand(run, block.Operands[2]);
     if (IsFunctionReference(block.Operands[2])) {
         a *= b;
         b = 0;

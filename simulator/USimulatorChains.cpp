@@ -38,6 +38,18 @@ void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
     x->Next = x->Prev = nullptr;
 }
 
+/// Unlinks the first of a chain that is not empty: the cheaper case of Unlink.
+void UnlinkFirst(TTransaction*& first, TTransaction*& last)
+{
+    TTransaction* x = first;
+    first = x->Next;
+    if (first)
+        first->Prev = nullptr;
+    else
+        last = nullptr;
+    x->Next = nullptr;
+}
+
 /// Walks from the end while x must go before the one looked at; equal keys stay first in, first out.
 template <typename GoesBefore>
 void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
@@ -177,8 +189,10 @@ void TFutureIndex::Drop()
 TTransaction* PopFuture(TRunState& run)
 {
     TTransaction* x = run.FutureChain.First;
-    if (x)
-        RemoveFuture(run, x);
+    if (x) {
+        run.FutureIndex.Unlinking(x);
+        UnlinkFirst(run.FutureChain.First, run.FutureChain.Last);
+    }
     return x;
 }
 
@@ -266,10 +280,47 @@ bool CountMove(TRunState& run)
     return false;
 }
 
-/// The generator limit: exactly D transactions per batch, also when several fall at one time.
-bool BelowLimit(const TBlock& b, double limit, bool first)
+/// A GENERATE's operands as one arrival uses them.
+struct TArrivalOperands {
+    double Mean = 0;
+    double Spread = 0;
+    bool FromOffset = false;       ///< the first arrival of a batch, due after a positive offset
+    std::int32_t Offset = 0;
+    std::int32_t Limit = 0;
+    std::int32_t Priority = 0;
+};
+
+/// Evaluates the operands of GENERATE block b. Mean, offset, limit and priority are mostly plain
+/// numbers, the same at every arrival, so that only the spread is evaluated; otherwise all five
+/// are, in their order, as any of them may draw or change.
+TArrivalOperands EvaluateArrival(TRunState& run, const TBlock& b, bool first)
 {
-    const std::int64_t d = TruncToInt(limit);
+    const auto& op = b.Operands;
+    TArrivalOperands a;
+    std::int32_t mean, offset;
+    if (FixedNumber(op[1], mean) && FixedNumber(op[3], offset) && FixedNumber(op[4], a.Limit) &&
+        FixedNumber(op[5], a.Priority)) {
+        a.Mean = mean;
+        a.Spread = EvaluateOperand(run, op[2]);
+        a.FromOffset = offset > 0 && first;
+        a.Offset = offset;
+        return a;
+    }
+    double v[kBlockOperands + 1];
+    for (int i = 1; i <= kBlockOperands; ++i)
+        v[i] = EvaluateOperand(run, op[static_cast<size_t>(i)]);
+    a.Mean = v[1];
+    a.Spread = v[2];
+    a.FromOffset = v[3] > 0 && first;
+    a.Offset = TruncToInt(v[3]);
+    a.Limit = TruncToInt(v[4]);
+    a.Priority = TruncToInt(v[5]);
+    return a;
+}
+
+/// The generator limit: exactly D transactions per batch, also when several fall at one time.
+bool BelowLimit(const TBlock& b, std::int64_t d, bool first)
+{
     const bool allowed = d - 1 > b.TotalCount || (d == 1 && b.TotalCount == 0 && first);
     return allowed && static_cast<std::int64_t>(b.TotalCount) + b.Pending < d;
 }
@@ -279,26 +330,22 @@ bool BelowLimit(const TBlock& b, double limit, bool first)
 void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTime, bool first)
 {
     TBlock& b = *run.Store.Block(blockNo);
-    double v[kBlockOperands + 1];
-    for (int i = 1; i <= kBlockOperands; ++i)
-        v[i] = EvaluateOperand(run, b.Operands[static_cast<size_t>(i)]);
-    double mean = v[1], spread = v[2];
-    const double offset = v[3], limit = v[4], priority = v[5];
-    if (!BelowLimit(b, limit, first))
+    TArrivalOperands a = EvaluateArrival(run, b, first);
+    if (!BelowLimit(b, a.Limit, first))
         return;
     std::int64_t interval;
-    if (offset > 0 && first) {
-        interval = TruncToInt(offset);
+    if (a.FromOffset) {
+        interval = a.Offset;
     } else {
         const TBlockOperand& b2 = b.Operands[2];
         if (b2.OperandKind == boSna && b2.Sna.SnaCode == snaFN) {
-            mean *= spread;
-            spread = 0;
+            a.Mean *= a.Spread;
+            a.Spread = 0;
         }
         TRandomGenerator& g = run.Store.InternalGenerators[1];
-        if (spread > 0)
+        if (a.Spread > 0)
             NextRandom(g);
-        interval = TruncToInt(mean + (g.Value - 500) * 0.002 * spread);
+        interval = TruncToInt(a.Mean + (g.Value - 500) * 0.002 * a.Spread);
     }
     if (interval < 0)
         return SimulationError(run, 19);
@@ -319,7 +366,7 @@ void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTi
         return SimulationError(run, seTooManyTransactions);
     x->CurrentBlock = blockNo;
     x->NextBlock = blockNo + 1;
-    x->Priority = TruncToInt(priority);
+    x->Priority = a.Priority;
     x->Moved = true;
     x->Time = static_cast<std::int32_t>(time);
     x->MarkTime = static_cast<std::int32_t>(mark);

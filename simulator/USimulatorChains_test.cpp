@@ -187,6 +187,36 @@ TEST(Arrivals, LimitMakesExactlyDTransactionsAlsoAtOneTime)
     }
 }
 
+TEST(Arrivals, OperandsGivenBySavevaluesActAsThePlainNumbers)
+{
+    // each GENERATE written with plain numbers and with savevalues X1..X5 = 10, 4, 3, 2, 5
+    struct Case { const char* plain; const char* evaluated; std::int32_t clock, made, priority; int error; };
+    const Case cases[] = {
+        {" GENERATE 10,4", " GENERATE X1,X2", 30, 3, 0, 0},   // arrivals at 6, 18, 30
+        {" GENERATE 10,4", " GENERATE 10,X2", 30, 3, 0, 0},
+        {" GENERATE 10,,3", " GENERATE X1,,X3", 23, 3, 0, 0},
+        {" GENERATE 10,,3,2,5", " GENERATE X1,,X3,X4,X5", 13, 2, 5, 20},
+        {" GENERATE 10,,,2", " GENERATE 10,,,X4", 20, 2, 0, 20},
+        {" GENERATE 3,,,,5", " GENERATE 3,,,,X5", 9, 3, 5, 0},
+    };
+    for (const Case& c : cases) {
+        for (const char* generate : {c.plain, c.evaluated}) {
+            TRecordingHost host;
+            TRunState& run = Prepare(Model({" SIMULATE", " INITIAL X1,10", " INITIAL X2,4", " INITIAL X3,3",
+                                            " INITIAL X4,2", " INITIAL X5,5", generate, " SAVEVALUE 8+,1",
+                                            " TERMINATE 1", " START 3", " END"}),
+                                     host);
+            ASSERT_FALSE(run.FutureChain.Empty()) << generate;
+            EXPECT_EQ(run.FutureChain.First->Priority, c.priority) << generate;
+            while (run.TerminationCount > 0 && !run.Stopped)
+                Step(run);
+            EXPECT_EQ(run.ErrorNumber, c.error) << generate;
+            EXPECT_EQ(run.RelativeClock, c.clock) << generate;
+            EXPECT_EQ(run.Store.Savevalues[8], c.made) << generate;
+        }
+    }
+}
+
 TEST(Arrivals, PriorityAndBlockOrderDecideWhoMovesFirst)
 {
     TRecordingHost host;
