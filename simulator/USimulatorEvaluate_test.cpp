@@ -343,19 +343,20 @@ TEST_F(Evaluation, FunctionsFindTheIntervalOfEveryArgument)
     std::vector<TFunctionPoint> forty;
     for (int k = 1; k <= 40; ++k)
         forty.push_back({k * k / 1600.0, static_cast<double>(k)});
-    struct Case { const char* name; std::vector<TFunctionPoint> points; bool discrete, bucketed; };
+    struct Case { const char* name; std::vector<TFunctionPoint> points; bool discrete, ascending, bucketed; };
     const Case cases[] = {
-        {"exponential", exponential, false, true},
-        {"steps with negatives", {{-5, 1}, {-1, 2}, {0, 3}, {0.5, 4}, {100, 5}}, true, true},
-        {"points crowded into one bucket", {{0, 0}, {1e-9, 1}, {2e-9, 2}, {3e-9, 3}, {1, 4}}, false, true},
-        {"crowded steps", {{0, 1}, {1e-9, 2}, {2e-9, 3}, {1, 4}}, true, true},
-        {"two points", {{2, 10}, {3, 20}}, false, true},
-        {"forty points", forty, true, true},
-        {"a range near the largest real", {{-1e300, 1}, {0, 2}, {1e300, 3}}, true, true},
-        {"a range beyond the largest real", {{-1e308, 1}, {0, 2}, {1e308, 3}}, true, false},
-        {"a range too narrow to cut", {{0, 1}, {1e-310, 2}, {2e-310, 3}}, true, false},
-        {"points that turn back", {{0, 1}, {5, 2}, {3, 3}, {8, 4}}, false, false},
-        {"a repeated X", {{0, 1}, {1, 2}, {1, 3}, {2, 4}}, true, false},
+        {"exponential", exponential, false, true, true},
+        {"steps with negatives", {{-5, 1}, {-1, 2}, {0, 3}, {0.5, 4}, {100, 5}}, true, true, true},
+        {"points crowded into one bucket", {{0, 0}, {1e-9, 1}, {2e-9, 2}, {3e-9, 3}, {1, 4}}, false, true, true},
+        {"crowded steps", {{0, 1}, {1e-9, 2}, {2e-9, 3}, {1, 4}}, true, true, true},
+        {"steps crowded at the top", {{0, 1}, {0.999, 2}, {1, 3}}, true, true, true},
+        {"two points", {{2, 10}, {3, 20}}, false, true, true},
+        {"forty points", forty, true, true, true},
+        {"a range near the largest real", {{-1e300, 1}, {0, 2}, {1e300, 3}}, true, true, true},
+        {"a range beyond the largest real", {{-1e308, 1}, {0, 2}, {1e308, 3}}, true, true, false},
+        {"a range too narrow to cut", {{0, 1}, {1e-310, 2}, {2e-310, 3}}, true, true, false},
+        {"points that turn back", {{0, 1}, {5, 2}, {3, 3}, {8, 4}}, false, false, false},
+        {"a repeated X", {{0, 1}, {1, 2}, {1, 3}, {2, 4}}, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +368,7 @@ TEST_F(Evaluation, FunctionsFindTheIntervalOfEveryArgument)
         f->PointCount = static_cast<std::int32_t>(c.points.size());
         std::copy(c.points.begin(), c.points.end(), f->Points.begin() + 1);
         PrepareFunctionPoints(*f);
+        EXPECT_EQ(f->Ascending, c.ascending);
         EXPECT_EQ(f->Bucketed, c.bucketed);
         // every point, its neighbouring reals, the middle of every interval, and beyond both ends
         std::vector<double> probes = {-1e308, 1e308};
@@ -382,17 +384,27 @@ TEST_F(Evaluation, FunctionsFindTheIntervalOfEveryArgument)
             const double y = Evaluate(run, snaFN, 1);
             EXPECT_EQ(y, FunctionByDefinition(c.points, c.discrete, x, -1)) << x;
         }
+        // a NaN lies in no interval: ascending points give it the last one, others leave the value
+        ConstantFunction(2, NAN);
+        f->Result = -1;
+        const double y = Evaluate(run, snaFN, 1);
+        if (!c.ascending)
+            EXPECT_EQ(y, -1.0);
+        else if (c.discrete)
+            EXPECT_EQ(y, c.points.back().Y);
+        else
+            EXPECT_TRUE(std::isnan(y));
         EXPECT_EQ(run.ErrorNumber, 0);
     }
 }
 
 TEST_F(Evaluation, AFunctionOfARandomNumberDrawsOnceFromItsGenerator)
 {
-    struct Case { const char* name; std::int32_t arg; std::uint8_t mode; std::int32_t drawn; int error; };
+    struct Case { const char* name; std::int32_t arg; std::uint8_t mode; std::int32_t drawn, capacity; int error; };
     const Case cases[] = {
-        {"RN1", 1, 0, 1, 0}, {"RN8", 8, 0, 8, 0}, {"the last below the growth threshold", 27, 0, 27, 0},
-        {"one that grows the table", 28, 0, 28, 0}, {"RN*1, with P1 = 3", 1, 1, 3, 0},
-        {"one outside the table", 40, 0, 0, seRandomOutsideTable}, {"RN-1", -1, 0, 0, seRandomOutsideTable},
+        {"RN1", 1, 0, 1, 30, 0}, {"RN8", 8, 0, 8, 30, 0}, {"the last below the growth threshold", 27, 0, 27, 30, 0},
+        {"one that grows the table", 28, 0, 28, 33, 0}, {"RN*1, with P1 = 3", 1, 1, 3, 30, 0},
+        {"one outside the table", 40, 0, 0, 33, seRandomOutsideTable}, {"RN-1", -1, 0, 0, 30, seRandomOutsideTable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +427,7 @@ TEST_F(Evaluation, AFunctionOfARandomNumberDrawsOnceFromItsGenerator)
         PrepareFunctionPoints(*f);
         const double y = EvaluateOperand(run, SnaOperand(snaFN, 1));
         EXPECT_EQ(run.ErrorNumber, c.error);
+        EXPECT_EQ(generators.Capacity, c.capacity);
         for (std::int32_t i = 0; i < static_cast<std::int32_t>(before.size()); ++i) {
             TRandomGenerator expected = before[static_cast<size_t>(i)];
             if (i == c.drawn && c.error == 0)
