@@ -156,6 +156,9 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
     }
 }
 
+/// EvaluateFunction, written out in the evaluation of an operand that names a function directly.
+void ApplyFunction(TRunState& run, TFunctionEntity& f);
+
 }  // namespace
 
 std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n)
@@ -177,7 +180,7 @@ double EvaluateReference(TRunState& run, const TBlockOperand& operand)
             TFunctionEntity* f = functions[sna.ArgValue].get();
             if (!f)
                 return 0;
-            EvaluateFunction(run, *f);
+            ApplyFunction(run, *f);
             return f->Result;
         }
         std::int32_t n = 0;
@@ -207,7 +210,6 @@ void EvaluateSna(TRunState& run, TSnaRef& sna)
 
 namespace {
 
-/// Marks an entity as being evaluated for the length of a scope.
 /// The search bucket of x, for X(1) < x: the same computation fills the buckets and looks x up, so a
 /// larger x never falls in a lower bucket.
 int BucketOf(const TFunctionEntity& f, double x)
@@ -216,6 +218,7 @@ int BucketOf(const TFunctionEntity& f, double x)
     return t < kFunctionBuckets ? static_cast<int>(t) : kFunctionBuckets - 1;
 }
 
+/// Marks an entity as being evaluated for the length of a scope.
 class TEvaluating {
 public:
     explicit TEvaluating(bool& flag) : flag_(flag) { flag_ = true; }
@@ -227,9 +230,7 @@ private:
     bool& flag_;
 };
 
-}  // namespace
-
-void EvaluateFunction(TRunState& run, TFunctionEntity& f)
+inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
 {
     if (f.Evaluating)
         return SimulationError(run, seSelfReference);
@@ -291,6 +292,13 @@ void EvaluateFunction(TRunState& run, TFunctionEntity& f)
     for (int k = 1; k < last; ++k)
         if (pt[static_cast<size_t>(k)].X < x && x <= pt[static_cast<size_t>(k + 1)].X)
             interpolate(k);   // the last interval that holds x decides
+}
+
+}  // namespace
+
+void EvaluateFunction(TRunState& run, TFunctionEntity& f)
+{
+    ApplyFunction(run, f);
 }
 
 void PrepareFunctionPoints(TFunctionEntity& f)
