@@ -269,7 +269,7 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
         const TFunctionPoint& b = pt[static_cast<size_t>(k + 1)];
         f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
     };
-    if (f.Bucketed && x == x) {
+    if (f.Bucketed && x == x) {   // a NaN takes the search below, which ends at the last interval
         // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
         int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
         while (x > pt[static_cast<size_t>(k + 1)].X)
@@ -277,17 +277,16 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
         return interpolate(k);
     }
     if (f.Ascending) {
-        // exactly one interval X(k) < x <= X(k + 1) holds. Intervals k .. k + n - 1 may hold x; each
-        // step keeps the upper part when x lies above its first point, else the lower part (with one
-        // interval to spare), so the steps depend only on the number of points and x never steers a
-        // branch. A NaN lies above every point and reaches the last interval.
-        int k = 1;
-        for (int n = last - 1; n > 1;) {
-            const int half = n / 2;
-            k = x <= pt[static_cast<size_t>(k + half)].X ? k : k + half;
-            n -= half;
+        // exactly one interval X(k) < x <= X(k + 1) holds: the first point whose X is not below x ends it
+        int lo = 2, hi = last;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (x <= pt[static_cast<size_t>(mid)].X)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
-        return interpolate(k);
+        return interpolate(lo - 1);
     }
     for (int k = 1; k < last; ++k)
         if (pt[static_cast<size_t>(k)].X < x && x <= pt[static_cast<size_t>(k + 1)].X)
