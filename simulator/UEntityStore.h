@@ -114,6 +114,9 @@ struct TTableEntity {
     std::array<TTableClass, kTableClasses + 1> Classes{};   ///< [1..100]
 };
 
+/// The range X(1)..X(last) of a function's points cut into equal buckets for the search of x.
+inline constexpr int kFunctionBuckets = 256;
+
 struct TFunctionEntity {
     double Result = 0;                ///< SNA FN
     TSnaRef Argument;
@@ -122,6 +125,12 @@ struct TFunctionEntity {
     std::array<TFunctionPoint, kMaxFunctionPoints + 1> Points{};   ///< [1..40]
     bool Evaluating = false;          ///< set while its argument is evaluated: catches self-reference
     bool Ascending = false;           ///< the X of its points strictly ascend: one interval holds each x
+    /// Set with the buckets once the points are final; never for points that do not ascend or a range
+    /// too wide or too narrow to cut.
+    bool Bucketed = false;
+    double BucketScale = 0;           ///< buckets per unit of x
+    /// No x of bucket b lies in an interval below FirstInterval[b]: the search of x starts there.
+    std::array<std::uint8_t, kFunctionBuckets> FirstInterval{};
 };
 
 struct TVariableTerm {

@@ -179,10 +179,7 @@ void DefineFunction(TRunState& run, std::int32_t number)
     for (int i = 1; i <= f.PointCount; ++i)
         f.Points[static_cast<size_t>(i)] =
             static_cast<size_t>(i) <= points.size() ? points[static_cast<size_t>(i - 1)] : TFunctionPoint{};
-    f.Ascending = true;
-    for (int i = 2; i <= f.PointCount; ++i)
-        if (!(f.Points[static_cast<size_t>(i - 1)].X < f.Points[static_cast<size_t>(i)].X))
-            f.Ascending = false;
+    PrepareFunctionPoints(f);
 }
 
 void DefineInitial(TRunState& run)

@@ -126,6 +126,21 @@ TEST(Definitions, FunctionPointCounts)
     }
 }
 
+TEST(Definitions, AFunctionRedefinedInALaterBatchIsReadWithItsNewPoints)
+{
+    // X2 sums FN1 over two batches: 250 twice from the continuous points, then 9 twice from the steps
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", "1 FUNCTION X1,C3", "0,0/10,100/20,400", " INITIAL X1,15",
+                                     " GENERATE 1", " SAVEVALUE 2+,FN1", " TERMINATE 1", " START 2",
+                                     "1 FUNCTION X1,D2", "100,7/300,9", " INITIAL X1,150", " START 2", " END"}),
+                              host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    EXPECT_EQ(run.Store.Savevalues[2], 518);
+    const TFunctionEntity& f = *run.Store.Functions[1];
+    EXPECT_EQ(f.PointCount, 2);
+    EXPECT_TRUE(f.Bucketed);
+}
+
 TEST(Definitions, TableClassesAndVariableLength)
 {
     TAssembledModel model;

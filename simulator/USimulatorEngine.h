@@ -32,7 +32,14 @@ inline std::int32_t RoundToInt(double v)
 /// The same in 64 bits.
 std::int64_t RoundToInt64(double v);
 /// A 64-bit result limited to the 32-bit range.
-std::int32_t ClampToInt(std::int64_t v);
+inline std::int32_t ClampToInt(std::int64_t v)
+{
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
 
 // ---- evaluation
 
@@ -62,6 +69,8 @@ void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
 std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n);
 void EvaluateFunction(TRunState& run, TFunctionEntity& function);
+/// Works out from a function's final points whether they ascend and where the search of each x starts.
+void PrepareFunctionPoints(TFunctionEntity& function);
 void EvaluateVariable(TRunState& run, TVariableEntity& variable);
 double Power(TRunState& run, double base, double exponent);
 /// The next draw of a generator: the seed times the multiplier, kept positive.

@@ -6,15 +6,6 @@
 
 // {====== number rules
 
-std::int32_t ClampToInt(std::int64_t v)
-{
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
 std::int64_t RoundToInt64(double v)
 {
     if (std::isnan(v))
@@ -59,64 +50,15 @@ bool Resolve(TRunState& run, std::uint8_t mode, std::int32_t n, std::int32_t& va
     return ReadParameter(run, n, false, value);
 }
 
-/// The record at n of a table that SNAs read, or none; `ok` false after an error.
-template <typename Record>
-Record* SnaRecord(TRunState& run, TRecordTable<Record>& table, std::int32_t n, bool& ok)
+/// v = the field of record n of the table, left as it is without a record; false after an error.
+template <typename Record, typename Field>
+bool RecordField(TRunState& run, TRecordTable<Record>& table, std::int32_t n, Field Record::*field, double& v)
 {
-    ok = EnsureEntity(run, table, n);
-    return ok ? table[n].get() : nullptr;
-}
-
-/// Block, chain, facility, queue, storage and table SNAs: the field of record n, 0 without one.
-bool RecordSna(TRunState& run, int code, std::int32_t n, double& v)
-{
-    TEntityStore& st = run.Store;
-    bool ok = true;
-    switch (code) {
-    case snaCA: case snaCC: case snaCH: case snaCM: case snaCT: {
-        const TUserChain* c = SnaRecord(run, st.UserChains, n, ok);
-        if (c)
-            v = code == snaCA ? c->AverageContents : code == snaCC ? c->Entries
-              : code == snaCH ? c->Contents : code == snaCM ? c->MaxContents : c->AverageTime;
-        break;
-    }
-    case snaF: case snaFC: case snaFR: case snaFT: {
-        const TFacility* f = SnaRecord(run, st.Facilities, n, ok);
-        if (f)
-            v = code == snaF ? f->Busy : code == snaFC ? f->Entries
-              : code == snaFR ? f->Utilisation : f->AverageTime;
-        break;
-    }
-    case snaN: case snaW: {
-        const TBlock* b = SnaRecord(run, st.Blocks, n, ok);
-        if (b)
-            v = code == snaN ? b->TotalCount : b->CurrentCount;
-        break;
-    }
-    case snaQ: case snaQA: case snaQC: case snaQM: case snaQT: case snaQX: case snaQZ: {
-        const TQueueEntity* q = SnaRecord(run, st.Queues, n, ok);
-        if (q)
-            v = code == snaQ ? q->Contents : code == snaQA ? q->AverageContents
-              : code == snaQC ? q->Entries : code == snaQM ? q->MaxContents
-              : code == snaQT ? q->AverageTime : code == snaQX ? q->AverageNonZeroTime : q->ZeroEntries;
-        break;
-    }
-    case snaR: case snaS: case snaSA: case snaSC: case snaSM: case snaSR: case snaST: {
-        const TStorage* s = SnaRecord(run, st.Storages, n, ok);
-        if (s)
-            v = code == snaR ? s->Capacity : code == snaS ? s->Contents
-              : code == snaSA ? s->AverageContents : code == snaSC ? s->Entries
-              : code == snaSM ? s->MaxContents : code == snaSR ? s->Utilisation : s->AverageTime;
-        break;
-    }
-    case snaTB: case snaTC: case snaTD: {
-        const TTableEntity* t = SnaRecord(run, st.Tables, n, ok);
-        if (t)
-            v = code == snaTB ? t->Mean : code == snaTC ? t->Count : t->MeanSquare;
-        break;
-    }
-    }
-    return ok;
+    if (!EnsureEntity(run, table, n))
+        return false;
+    if (const Record* r = table[n].get())
+        v = r->*field;
+    return true;
 }
 
 /// The SNAs of the active transaction: M1, MP, P, PR.
@@ -140,6 +82,83 @@ bool TransactionSna(TRunState& run, int code, std::int32_t n, double& v)
     }
 }
 
+/// The value of SNA `code` of entity n into v, which the caller sets to 0 (what an SNA without a
+/// record reads); false after raising an error.
+bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
+{
+    TEntityStore& st = run.Store;
+    switch (code) {
+    case snaC1: v = run.RelativeClock; return true;
+    case snaFN: {
+        if (!EnsureEntity(run, st.Functions, n))
+            return false;
+        if (TFunctionEntity* f = st.Functions[n].get()) {
+            EvaluateFunction(run, *f);
+            v = f->Result;   // after an error, the value it had
+        }
+        return true;
+    }
+    case snaV: {
+        if (!EnsureEntity(run, st.Variables, n))
+            return false;
+        if (TVariableEntity* var = st.Variables[n].get()) {
+            EvaluateVariable(run, *var);
+            v = var->Result;
+        }
+        return true;
+    }
+    case snaRN:
+        if (!EnsureCapacity(run, st.RnGenerators, n))
+            return false;
+        if (!st.RnGenerators.Holds(n)) {
+            SimulationError(run, seRandomOutsideTable);
+            return false;
+        }
+        NextRandom(st.RnGenerators[n]);
+        v = st.RnGenerators[n].Value;
+        return true;
+    case snaX:
+        if (!EnsureEntity(run, st.Savevalues, n))
+            return false;
+        v = st.Savevalues[n];
+        return true;
+    case snaM1: case snaMP: case snaP: case snaPR:
+        return TransactionSna(run, code, n, v);
+    case snaCA: return RecordField(run, st.UserChains, n, &TUserChain::AverageContents, v);
+    case snaCC: return RecordField(run, st.UserChains, n, &TUserChain::Entries, v);
+    case snaCH: return RecordField(run, st.UserChains, n, &TUserChain::Contents, v);
+    case snaCM: return RecordField(run, st.UserChains, n, &TUserChain::MaxContents, v);
+    case snaCT: return RecordField(run, st.UserChains, n, &TUserChain::AverageTime, v);
+    case snaF: return RecordField(run, st.Facilities, n, &TFacility::Busy, v);
+    case snaFC: return RecordField(run, st.Facilities, n, &TFacility::Entries, v);
+    case snaFR: return RecordField(run, st.Facilities, n, &TFacility::Utilisation, v);
+    case snaFT: return RecordField(run, st.Facilities, n, &TFacility::AverageTime, v);
+    case snaN: return RecordField(run, st.Blocks, n, &TBlock::TotalCount, v);
+    case snaW: return RecordField(run, st.Blocks, n, &TBlock::CurrentCount, v);
+    case snaQ: return RecordField(run, st.Queues, n, &TQueueEntity::Contents, v);
+    case snaQA: return RecordField(run, st.Queues, n, &TQueueEntity::AverageContents, v);
+    case snaQC: return RecordField(run, st.Queues, n, &TQueueEntity::Entries, v);
+    case snaQM: return RecordField(run, st.Queues, n, &TQueueEntity::MaxContents, v);
+    case snaQT: return RecordField(run, st.Queues, n, &TQueueEntity::AverageTime, v);
+    case snaQX: return RecordField(run, st.Queues, n, &TQueueEntity::AverageNonZeroTime, v);
+    case snaQZ: return RecordField(run, st.Queues, n, &TQueueEntity::ZeroEntries, v);
+    case snaR: return RecordField(run, st.Storages, n, &TStorage::Capacity, v);
+    case snaS: return RecordField(run, st.Storages, n, &TStorage::Contents, v);
+    case snaSA: return RecordField(run, st.Storages, n, &TStorage::AverageContents, v);
+    case snaSC: return RecordField(run, st.Storages, n, &TStorage::Entries, v);
+    case snaSM: return RecordField(run, st.Storages, n, &TStorage::MaxContents, v);
+    case snaSR: return RecordField(run, st.Storages, n, &TStorage::Utilisation, v);
+    case snaST: return RecordField(run, st.Storages, n, &TStorage::AverageTime, v);
+    case snaTB: return RecordField(run, st.Tables, n, &TTableEntity::Mean, v);
+    case snaTC: return RecordField(run, st.Tables, n, &TTableEntity::Count, v);
+    case snaTD: return RecordField(run, st.Tables, n, &TTableEntity::MeanSquare, v);
+    default: return true;
+    }
+}
+
+/// EvaluateFunction, written out in the evaluation of an operand that names a function directly.
+void ApplyFunction(TRunState& run, TFunctionEntity& f);
+
 }  // namespace
 
 std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n)
@@ -153,9 +172,22 @@ double EvaluateReference(TRunState& run, const TBlockOperand& operand)
 {
     switch (operand.OperandKind) {
     case boSna: {
-        TSnaRef sna = operand.Sna;
-        EvaluateSna(run, sna);
-        return sna.Result;
+        // evaluated as on a copy: the operand keeps its Result, which an error returns
+        const TSnaRef& sna = operand.Sna;
+        auto& functions = run.Store.Functions;
+        if (sna.SnaCode == snaFN && sna.ArgMode == 0 && sna.ArgValue >= 0 && sna.ArgValue <= functions.Threshold) {
+            // a function named directly, the usual time operand: no table check can fail
+            TFunctionEntity* f = functions[sna.ArgValue].get();
+            if (!f)
+                return 0;
+            ApplyFunction(run, *f);
+            return f->Result;
+        }
+        std::int32_t n = 0;
+        double v = 0;
+        if (!Resolve(run, sna.ArgMode, sna.ArgValue, n) || !SnaValue(run, sna.SnaCode, n, v))
+            return sna.Result;
+        return v;
     }
     case boEntity:
         return ResolveArgument(run, operand.RefMode, operand.RefValue);
@@ -167,59 +199,9 @@ double EvaluateReference(TRunState& run, const TBlockOperand& operand)
 void EvaluateSna(TRunState& run, TSnaRef& sna)
 {
     std::int32_t n = 0;
-    if (!Resolve(run, sna.ArgMode, sna.ArgValue, n))
-        return;
-    TEntityStore& st = run.Store;
     double v = 0;
-    switch (sna.SnaCode) {
-    case snaC1:
-        v = run.RelativeClock;
-        break;
-    case snaM1: case snaMP: case snaP: case snaPR:
-        if (!TransactionSna(run, sna.SnaCode, n, v))
-            return;
-        break;
-    case snaFN: {
-        bool ok = true;
-        TFunctionEntity* f = SnaRecord(run, st.Functions, n, ok);
-        if (!ok)
-            return;
-        if (f) {
-            EvaluateFunction(run, *f);
-            v = f->Result;
-        }
-        break;
-    }
-    case snaV: {
-        bool ok = true;
-        TVariableEntity* var = SnaRecord(run, st.Variables, n, ok);
-        if (!ok)
-            return;
-        if (var) {
-            EvaluateVariable(run, *var);
-            v = var->Result;
-        }
-        break;
-    }
-    case snaRN:
-        if (!EnsureCapacity(run, st.RnGenerators, n))
-            return;
-        if (!st.RnGenerators.Holds(n))
-            return SimulationError(run, seRandomOutsideTable);
-        NextRandom(st.RnGenerators[n]);
-        v = st.RnGenerators[n].Value;
-        break;
-    case snaX:
-        if (!EnsureEntity(run, st.Savevalues, n))
-            return;
-        v = st.Savevalues[n];
-        break;
-    default:
-        if (!RecordSna(run, sna.SnaCode, n, v))
-            return;
-        break;
-    }
-    sna.Result = v;
+    if (Resolve(run, sna.ArgMode, sna.ArgValue, n) && SnaValue(run, sna.SnaCode, n, v))
+        sna.Result = v;
 }
 
 // }======
@@ -227,6 +209,14 @@ void EvaluateSna(TRunState& run, TSnaRef& sna)
 // {====== functions, variables, random numbers
 
 namespace {
+
+/// The search bucket of x, for X(1) < x: the same computation fills the buckets and looks x up, so a
+/// larger x never falls in a lower bucket.
+int BucketOf(const TFunctionEntity& f, double x)
+{
+    const double t = (x - f.Points[1].X) * f.BucketScale;
+    return t < kFunctionBuckets ? static_cast<int>(t) : kFunctionBuckets - 1;
+}
 
 /// Marks an entity as being evaluated for the length of a scope.
 class TEvaluating {
@@ -240,23 +230,30 @@ private:
     bool& flag_;
 };
 
-}  // namespace
-
-void EvaluateFunction(TRunState& run, TFunctionEntity& f)
+inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
 {
     if (f.Evaluating)
         return SimulationError(run, seSelfReference);
     if (f.PointCount < 1)
         return SimulationError(run, seFunctionWithoutPoints);
-    {
-        TEvaluating guard(f.Evaluating);
-        EvaluateSna(run, f.Argument);
+    TSnaRef& arg = f.Argument;
+    auto& generators = run.Store.RnGenerators;
+    double x = 0;
+    if (arg.SnaCode == snaRN && arg.ArgMode == 0 && arg.ArgValue >= 0 && arg.ArgValue <= generators.Threshold) {
+        // a generator named directly inside its table: a draw that cannot fail or refer back to f
+        TRandomGenerator& g = generators[arg.ArgValue];
+        NextRandom(g);
+        x = g.Value / 1000;
+    } else {
+        {
+            TEvaluating guard(f.Evaluating);
+            EvaluateSna(run, arg);
+        }
+        x = arg.Result;   // after an error, the value it had
+        if (arg.SnaCode == snaRN)
+            x /= 1000;
     }
-    double x = f.Argument.Result;
-    if (f.Argument.SnaCode == snaRN) {
-        x /= 1000;
-        f.Argument.Result = x;
-    }
+    arg.Result = x;
     const auto& pt = f.Points;
     const int last = f.PointCount;
     if (x <= pt[1].X) {
@@ -272,6 +269,13 @@ void EvaluateFunction(TRunState& run, TFunctionEntity& f)
         const TFunctionPoint& b = pt[static_cast<size_t>(k + 1)];
         f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
     };
+    if (f.Bucketed && x == x) {   // a NaN takes the search below, which ends at the last interval
+        // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
+        int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
+        while (x > pt[static_cast<size_t>(k + 1)].X)
+            ++k;
+        return interpolate(k);
+    }
     if (f.Ascending) {
         // exactly one interval X(k) < x <= X(k + 1) holds: the first point whose X is not below x ends it
         int lo = 2, hi = last;
@@ -289,12 +293,44 @@ void EvaluateFunction(TRunState& run, TFunctionEntity& f)
             interpolate(k);   // the last interval that holds x decides
 }
 
+}  // namespace
+
+void EvaluateFunction(TRunState& run, TFunctionEntity& f)
+{
+    ApplyFunction(run, f);
+}
+
+void PrepareFunctionPoints(TFunctionEntity& f)
+{
+    const int last = f.PointCount;
+    f.Ascending = true;
+    for (int i = 2; i <= last; ++i)
+        if (!(f.Points[static_cast<size_t>(i - 1)].X < f.Points[static_cast<size_t>(i)].X))
+            f.Ascending = false;
+    f.Bucketed = false;
+    if (!f.Ascending || last < 2)
+        return;
+    const double range = f.Points[static_cast<size_t>(last)].X - f.Points[1].X;
+    const double scale = kFunctionBuckets / range;
+    if (!std::isfinite(range) || !std::isfinite(scale))
+        return;
+    f.BucketScale = scale;
+    // no x of bucket b lies in an interval that ends in a lower bucket
+    int k = 1;
+    for (int b = 0; b < kFunctionBuckets; ++b) {
+        while (k < last - 1 && BucketOf(f, f.Points[static_cast<size_t>(k + 1)].X) < b)
+            ++k;
+        f.FirstInterval[static_cast<size_t>(b)] = static_cast<std::uint8_t>(k);
+    }
+    f.Bucketed = true;
+}
+
 void EvaluateVariable(TRunState& run, TVariableEntity& var)
 {
     if (var.Evaluating)
         return SimulationError(run, seSelfReference);
     TEvaluating guard(var.Evaluating);
-    double stack[kMaxExprElements + 1] = {};
+    double stack[kMaxExprElements + 1];   // each value is pushed before it is read
     int d = 0;
     for (int i = 1; i <= var.TermCount; ++i) {
         const TVariableTerm& term = var.Terms[static_cast<size_t>(i)];

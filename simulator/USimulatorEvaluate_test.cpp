@@ -274,6 +274,197 @@ TEST_F(Evaluation, ContinuousAndDiscreteFunctions)
     EXPECT_EQ(run.ErrorNumber, 0);
 }
 
+TEST_F(Evaluation, EveryRecordSnaReadsItsOwnField)
+{
+    TEntityStore& st = run.Store;
+    st.UserChains[3] = std::make_unique<TUserChain>();
+    *st.UserChains[3] = {nullptr, nullptr, 1.5, 2, 3, 4, 5.5, 0, 0};
+    st.Facilities[3] = std::make_unique<TFacility>();
+    TFacility& f = *st.Facilities[3];
+    f.Busy = 1;
+    f.Entries = 12;
+    f.Utilisation = 0.25;
+    f.AverageTime = 13.5;
+    st.Blocks[3] = std::make_unique<TBlock>();
+    st.Blocks[3]->TotalCount = 21;
+    st.Blocks[3]->CurrentCount = 22;
+    st.Queues[3] = std::make_unique<TQueueEntity>();
+    *st.Queues[3] = {31, 31.5, 32, 33, 34.5, 35.5, 36, 0, 0};
+    st.Storages[3] = std::make_unique<TStorage>();
+    *st.Storages[3] = {41, 42, 42.5, 43, 0.75, 44, 45.5, 0, 0};
+    st.Tables[3] = std::make_unique<TTableEntity>();
+    st.Tables[3]->Mean = 51.5;
+    st.Tables[3]->Count = 52;
+    st.Tables[3]->MeanSquare = 53.5;
+    st.Savevalues[3] = -61;
+    struct Case { int code; double value; };
+    const Case cases[] = {
+        {snaCA, 1.5}, {snaCC, 2}, {snaCH, 3}, {snaCM, 4}, {snaCT, 5.5}, {snaF, 1}, {snaFC, 12}, {snaFR, 0.25},
+        {snaFT, 13.5}, {snaN, 21}, {snaW, 22}, {snaQ, 31}, {snaQA, 31.5}, {snaQC, 32}, {snaQM, 33}, {snaQT, 34.5},
+        {snaQX, 35.5}, {snaQZ, 36}, {snaR, 41}, {snaS, 42}, {snaSA, 42.5}, {snaSC, 43}, {snaSR, 0.75}, {snaSM, 44},
+        {snaST, 45.5}, {snaTB, 51.5}, {snaTC, 52}, {snaTD, 53.5}, {snaX, -61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kSnaInfo[static_cast<size_t>(c.code)].Name);
+        EXPECT_EQ(Evaluate(run, c.code, 3), c.value);
+        TBlockOperand o = SnaOperand(c.code, 3);
+        EXPECT_EQ(EvaluateOperand(run, o), c.value);
+    }
+    EXPECT_EQ(run.ErrorNumber, 0);
+}
+
+namespace {
+
+/// The value of a function at x by its definition, searched point by point: below the first point
+/// its Y, above the last the last Y, else the last interval X(k) < x <= X(k + 1) that holds x.
+double FunctionByDefinition(const std::vector<TFunctionPoint>& pt, bool discrete, double x, double result)
+{
+    if (x <= pt.front().X)
+        return pt.front().Y;
+    if (x > pt.back().X)
+        return pt.back().Y;
+    for (size_t k = 0; k + 1 < pt.size(); ++k) {
+        const TFunctionPoint& a = pt[k];
+        const TFunctionPoint& b = pt[k + 1];
+        if (a.X < x && x <= b.X)
+            result = discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
+    }
+    return result;
+}
+
+}  // namespace
+
+TEST_F(Evaluation, FunctionsFindTheIntervalOfEveryArgument)
+{
+    std::vector<TFunctionPoint> exponential = {{0, 0}, {.1, .104}, {.2, .222}, {.3, .355}, {.4, .509},
+        {.5, .69}, {.6, .915}, {.7, 1.2}, {.75, 1.38}, {.8, 1.6}, {.84, 1.83}, {.88, 2.12}, {.9, 2.3},
+        {.92, 2.52}, {.94, 2.81}, {.95, 2.99}, {.96, 3.2}, {.97, 3.5}, {.98, 3.9}, {.99, 4.6}, {.995, 5.3},
+        {.998, 6.2}, {.999, 7}, {.9998, 8}};
+    std::vector<TFunctionPoint> forty;
+    for (int k = 1; k <= 40; ++k)
+        forty.push_back({k * k / 1600.0, static_cast<double>(k)});
+    struct Case { const char* name; std::vector<TFunctionPoint> points; bool discrete, ascending, bucketed; };
+    const Case cases[] = {
+        {"exponential", exponential, false, true, true},
+        {"steps with negatives", {{-5, 1}, {-1, 2}, {0, 3}, {0.5, 4}, {100, 5}}, true, true, true},
+        {"points crowded into one bucket", {{0, 0}, {1e-9, 1}, {2e-9, 2}, {3e-9, 3}, {1, 4}}, false, true, true},
+        {"crowded steps", {{0, 1}, {1e-9, 2}, {2e-9, 3}, {1, 4}}, true, true, true},
+        {"steps crowded at the top", {{0, 1}, {0.999, 2}, {1, 3}}, true, true, true},
+        {"two points", {{2, 10}, {3, 20}}, false, true, true},
+        {"forty points", forty, true, true, true},
+        {"a range near the largest real", {{-1e300, 1}, {0, 2}, {1e300, 3}}, true, true, true},
+        {"a range beyond the largest real", {{-1e308, 1}, {0, 2}, {1e308, 3}}, true, true, false},
+        {"a range too narrow to cut", {{0, 1}, {1e-310, 2}, {2e-310, 3}}, true, true, false},
+        {"points that turn back", {{0, 1}, {5, 2}, {3, 3}, {8, 4}}, false, false, false},
+        {"a repeated X", {{0, 1}, {1, 2}, {1, 3}, {2, 4}}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshRun(host);
+        auto& f = run.Store.Functions[1];
+        f = std::make_unique<TFunctionEntity>();
+        f->Argument = Sna(snaFN, 2);   // a one-point function that gives any real
+        f->Discrete = c.discrete;
+        f->PointCount = static_cast<std::int32_t>(c.points.size());
+        std::copy(c.points.begin(), c.points.end(), f->Points.begin() + 1);
+        PrepareFunctionPoints(*f);
+        EXPECT_EQ(f->Ascending, c.ascending);
+        EXPECT_EQ(f->Bucketed, c.bucketed);
+        // every point, its neighbouring reals, the middle of every interval, and beyond both ends
+        std::vector<double> probes = {-1e308, 1e308};
+        for (size_t k = 0; k < c.points.size(); ++k) {
+            const double x = c.points[k].X;
+            probes.insert(probes.end(), {x, std::nextafter(x, -INFINITY), std::nextafter(x, INFINITY)});
+            if (k + 1 < c.points.size())
+                probes.push_back(x / 2 + c.points[k + 1].X / 2);
+        }
+        for (double x : probes) {
+            ConstantFunction(2, x);
+            f->Result = -1;
+            const double y = Evaluate(run, snaFN, 1);
+            EXPECT_EQ(y, FunctionByDefinition(c.points, c.discrete, x, -1)) << x;
+        }
+        // a NaN lies in no interval: ascending points give it the last one, others leave the value
+        ConstantFunction(2, NAN);
+        f->Result = -1;
+        const double y = Evaluate(run, snaFN, 1);
+        if (!c.ascending)
+            EXPECT_EQ(y, -1.0);
+        else if (c.discrete)
+            EXPECT_EQ(y, c.points.back().Y);
+        else
+            EXPECT_TRUE(std::isnan(y));
+        EXPECT_EQ(run.ErrorNumber, 0);
+    }
+}
+
+TEST_F(Evaluation, AFunctionOfARandomNumberDrawsOnceFromItsGenerator)
+{
+    struct Case { const char* name; std::int32_t arg; std::uint8_t mode; std::int32_t drawn, capacity; int error; };
+    const Case cases[] = {
+        {"RN1", 1, 0, 1, 30, 0}, {"RN8", 8, 0, 8, 30, 0}, {"the last below the growth threshold", 27, 0, 27, 30, 0},
+        {"one that grows the table", 28, 0, 28, 33, 0}, {"RN*1, with P1 = 3", 1, 1, 3, 30, 0},
+        {"one outside the table", 40, 0, 0, 33, seRandomOutsideTable}, {"RN-1", -1, 0, 0, 30, seRandomOutsideTable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshRun(host);
+        TTransaction* x = Active();
+        x->Params = std::make_unique<TParams>();
+        (*x->Params)[1] = 3;
+        auto& generators = run.Store.RnGenerators;
+        for (std::int32_t i = 1; i <= generators.Capacity; ++i)
+            generators[i].Seed = 100 + i;   // no two alike
+        const std::vector<TRandomGenerator> before = generators.Slots;
+        auto& f = run.Store.Functions[1];
+        f = std::make_unique<TFunctionEntity>();
+        f->Argument = Sna(snaRN, c.arg, c.mode);
+        f->Argument.Result = 0.5;
+        f->PointCount = 3;
+        f->Points[1] = {0, 0};
+        f->Points[2] = {0.5, 3};
+        f->Points[3] = {1, 4};
+        PrepareFunctionPoints(*f);
+        const double y = EvaluateOperand(run, SnaOperand(snaFN, 1));
+        EXPECT_EQ(run.ErrorNumber, c.error);
+        EXPECT_EQ(generators.Capacity, c.capacity);
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(before.size()); ++i) {
+            TRandomGenerator expected = before[static_cast<size_t>(i)];
+            if (i == c.drawn && c.error == 0)
+                NextRandom(expected);
+            EXPECT_EQ(generators[i].Seed, expected.Seed) << i;
+        }
+        // after an error the argument keeps the value it had, taken as a draw
+        const double arg = c.error == 0 ? generators[c.drawn].Value / 1000 : 0.5 / 1000;
+        EXPECT_EQ(f->Argument.Result, arg);
+        EXPECT_EQ(y, FunctionByDefinition({{0, 0}, {0.5, 3}, {1, 4}}, false, arg, 0));
+    }
+}
+
+TEST_F(Evaluation, FunctionOperands)
+{
+    ConstantFunction(1, 7);
+    ConstantFunction(95, 9);   // above the growth threshold of the function table
+    TTransaction* x = Active();
+    x->Params = std::make_unique<TParams>();
+    (*x->Params)[2] = 95;
+    struct Case { const char* name; std::int32_t arg; std::uint8_t mode; double value; int error; };
+    const Case cases[] = {
+        {"FN1", 1, 0, 7, 0}, {"an undefined function", 3, 0, 0, 0}, {"FN95, which grows the table", 95, 0, 9, 0},
+        {"FN*2, with P2 = 95", 2, 1, 9, 0}, {"FN-1", -1, 0, 42, seEntityOutsideTable},
+        {"one outside the table", 5000, 0, 42, seEntityOutsideTable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.ErrorNumber = 0;
+        TBlockOperand o = SnaOperand(snaFN, c.arg);
+        o.Sna.ArgMode = c.mode;
+        o.Sna.Result = 42;   // what an error leaves
+        EXPECT_EQ(EvaluateOperand(run, o), c.value);
+        EXPECT_EQ(run.ErrorNumber, c.error);
+    }
+}
+
 TEST_F(Evaluation, FaultyFunctionsStopTheRun)
 {
     auto& f = run.Store.Functions[1];
