@@ -41,9 +41,10 @@ struct TBlock {
     std::int32_t Pending = 0;
     bool Primed = false;              ///< GENERATE only: its first arrival is scheduled
     /// Chosen when the block is prepared: how its entry can be made without the general routine
-    /// (TPlainEntry), and the entity that its operand names as a plain number.
+    /// (TPlainEntry), and its operands A and B where they are plain numbers (A: the entity named).
     std::uint8_t PlainEntry = 0;
     std::int32_t PlainEntity = 0;
+    std::int32_t PlainB = 0;
 };
 
 struct TFacility {

@@ -35,6 +35,12 @@ void ChoosePlainEntry(TBlock& block)
     case stRelease: block.PlainEntry = peRelease; break;
     case stEnter: block.PlainEntry = peEnter; break;
     case stLeave: block.PlainEntry = peLeave; break;
+    case stTerminate: block.PlainEntry = peTerminate; break;
+    case stAdvance:
+        if (!FixedNumber(block.Operands[2], block.PlainB) || block.PlainB < 0)
+            return;
+        block.PlainEntry = peAdvance;
+        break;
     default: return;
     }
     block.PlainEntity = n;

@@ -98,20 +98,24 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
 
 // ---- entries without the general routine
 
-/// The blocks whose entry, when their operand is a plain number, is made in the dispatcher itself:
-/// the facility, storage and queue blocks that nearly every model passes at every step.
-enum TPlainEntry : std::uint8_t { peNone = 0, peQueue, peDepart, peSeize, peRelease, peEnter, peLeave };
+/// The blocks whose entry, when their operands are plain numbers, is made in the dispatcher
+/// itself: the facility, storage and queue blocks, ADVANCE and TERMINATE, which nearly every model
+/// passes at every step.
+enum TPlainEntry : std::uint8_t {
+    peNone = 0, peQueue, peDepart, peSeize, peRelease, peEnter, peLeave, peAdvance, peTerminate
+};
 
 /// Chooses, when the block is prepared, whether its entry can be made plainly.
 void ChoosePlainEntry(TBlock& block);
 
-enum TPlainOutcome { poGeneral, poEntered, poRefused };
+enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
 
 /// Makes the entry of x into block k plainly when the state is the ordinary one: the entity
-/// exists or may simply be made, nothing is preempted, resumed or in error. Everything is done as
-/// the block's routine and the dispatcher would do it, the block counts included. A plain refusal
-/// (the facility held by one that cannot be displaced, the storage full) leaves x where it is, not
-/// moved. poGeneral, having changed nothing, when the general routine must decide.
+/// exists or may simply be made, nothing is preempted or resumed. Everything is done as the
+/// block's routine and the dispatcher would do it, the block counts included. A refusal (the
+/// facility held by one that cannot be displaced, the storage full) or an error of ADVANCE leaves
+/// x where it is, not moved; after ADVANCE or TERMINATE x has left the current chain (poLeft).
+/// poGeneral, having changed nothing, when the general routine must decide.
 [[gnu::always_inline]] inline TPlainOutcome EnterPlainly(TRunState& run, TTransaction& x, TBlock& from,
                                                          TBlock& block, std::int32_t k)
 {
@@ -181,6 +185,38 @@ enum TPlainOutcome { poGeneral, poEntered, poRefused };
         }
         break;
     }
+    case peAdvance: {
+        // ADVANCE A,B: waits A plus or minus B, rounded
+        const double a = n, b = block.PlainB;
+        TRandomGenerator& g = st.InternalGenerators[2];
+        if (b > 0)
+            NextRandom(g);
+        const std::int32_t t = RoundToInt(a + (g.Value - 500) * 0.002 * b);
+        const std::int64_t due = static_cast<std::int64_t>(run.RelativeClock) + t;
+        if (t < 0 || due > INT32_MAX) {
+            BlockError(run, t < 0 ? 23 : seTimeOverflow);
+            return poRefused;
+        }
+        --from.CurrentCount;
+        ++block.CurrentCount;
+        ++block.TotalCount;
+        x.Moved = false;
+        x.Time = static_cast<std::int32_t>(due);
+        Accept(x, k);
+        RemoveCurrent(run, &x);
+        InsertFuture(run, &x);
+        run.RestartScan = true;
+        return poLeft;
+    }
+    case peTerminate:
+        // TERMINATE A: the transaction leaves the model, the count falls by A
+        run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - n);
+        RemoveCurrent(run, &x);
+        DestroyTransaction(run, &x);
+        run.ActiveTransaction = nullptr;
+        --from.CurrentCount;
+        ++block.TotalCount;
+        return poLeft;
     default:
         return poGeneral;
     }

@@ -549,6 +549,8 @@ bool IsDecisionBlock(int blockType)
             if (x->Chain == chCurrent)
                 --run.MovesAtThisTime;   // a refusal enters nothing: the guard counts entries only
             return;
+        case poLeft:
+            return;
         case poGeneral:
             break;
         }

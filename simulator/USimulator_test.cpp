@@ -259,6 +259,7 @@ TEST(Errors, EachReachableNumberThroughATinyModel)
         {20, {" TERMINATE"}, {}, " GENERATE 1,,,1"},
         {21, {" TRANSFER ,1"}, {}},
         {23, {" ADVANCE V1"}, {"1 VARIABLE 0-3"}},
+        {23, {" ADVANCE 0,1000"}, {}},   // plain numbers: the draw takes it below 0
         {27, {" TABULATE 4"}, {}},
         {33, {" ENTER 2"}, {}},
         {33, {" LEAVE 2"}, {}},
