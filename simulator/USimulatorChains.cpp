@@ -388,22 +388,25 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
     }
 }
 
-/// The transaction that the plain scan would move next after `last` (none: from the start) and
-/// that might do something: `readyNext`, the first ready one after `last`, or an earlier member of
-/// a wait group whose condition no longer holds. Members of the other groups are passed over:
-/// their retries would be refused, and would change nothing, in the state as it is now, which is
-/// the state in which the plain scan would retry them.
-TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
+/// The transaction that the plain scan would move next after the one of order key `last` (0: from
+/// the start) and that might do something: `readyNext`, the first ready one after it, or an earlier
+/// member of a wait group whose condition no longer holds. Members of the other groups are passed
+/// over: their retries would be refused, and would change nothing, in the state as it is now, which
+/// is the state in which the plain scan would retry them.
+TTransaction* NextToMove(const TRunState& run, std::uint64_t last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
+    std::uint64_t bestOrder = best ? best->Order : UINT64_MAX;
     for (TWaitGroup* g : run.WaitGroups) {
-        if (StillRefused(run, *g))
+        if (StillRefused(*g))
             continue;
-        TTransaction* m = g->First;
-        while (m && last && !ChainOrder(*last, *m))
+        TTransaction* m = g->Members.First;
+        while (m && m->Order <= last)
             m = m->ScanNext;
-        if (m && (!best || ChainOrder(*m, *best)))
+        if (m && m->Order < bestOrder) {
             best = m;
+            bestOrder = m->Order;
+        }
     }
     return best;
 }
@@ -417,24 +420,28 @@ void ScanPassingWaiters(TRunState& run)
         if (run.Stopped || run.MovesAtThisTime >= run.RunawayLimit)
             // winding down, or the runaway guard about to stop the run: the plain scan goes on
             return PlainScanFrom(run, last ? last->Next : run.CurrentChain.First);
-        TTransaction* x = NextToMove(run, last, readyNext);
+        TTransaction* x = NextToMove(run, last ? last->Order : 0, readyNext);
         if (!x)
             return;
-        if (x->Group)
-            ReturnToReadyList(run, x, readyNext);
-        else
+        // A member of a wait group moves while still listed there: mostly it enters its block and
+        // goes on to leave the current chain, and is taken off the group as it leaves.
+        if (!x->Group)
             readyNext = x->ScanNext;
         TTransaction* after = x->Next;
         run.ActiveTransaction = x;
         MoveTransaction(run);
         TTransaction* active = run.ActiveTransaction;
+        if (active) {
+            if (TWaitGroup* g = run.RestartScan ? nullptr : RefusingGroup(run, *active))
+                JoinWaitGroup(run, active, *g);
+            else if (active->Group)
+                ReturnToReadyList(run, active, readyNext);   // it waits elsewhere now, or may go on
+        }
         if (run.Stopped) {
             run.RestartScan = false;
             return PlainScanFrom(run, active && active->Chain == chCurrent ? active->Next : after);
         }
         if (active && !run.RestartScan) {
-            if (TWaitGroup* g = RefusingGroup(run, *active))
-                JoinWaitGroup(run, active, *g);
             last = active;
         } else {
             run.RestartScan = false;
