@@ -388,25 +388,23 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
     }
 }
 
-/// The transaction that the plain scan would move next after the one of order key `last` (0: from
-/// the start) and that might do something: `readyNext`, the first ready one after it, or an earlier
-/// member of a wait group whose condition no longer holds. Members of the other groups are passed
-/// over: their retries would be refused, and would change nothing, in the state as it is now, which
-/// is the state in which the plain scan would retry them.
-TTransaction* NextToMove(const TRunState& run, std::uint64_t last, TTransaction* readyNext)
+/// The transaction that the plain scan would move next after `last` (none: from the start) and
+/// that might do something: `readyNext`, the first ready one after `last`, or an earlier member of
+/// a wait group whose condition no longer holds. Members of the other groups are passed over:
+/// their retries would be refused, and would change nothing, in the state as it is now, which is
+/// the state in which the plain scan would retry them.
+TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
-    std::uint64_t bestOrder = best ? best->Order : UINT64_MAX;
     for (TWaitGroup* g : run.WaitGroups) {
         if (StillRefused(*g))
             continue;
         TTransaction* m = g->Members.First;
-        while (m && m->Order <= last)
-            m = m->ScanNext;
-        if (m && m->Order < bestOrder) {
+        if (last)
+            while (m && !ChainOrder(*last, *m))
+                m = m->ScanNext;
+        if (m && (!best || ChainOrder(*m, *best)))
             best = m;
-            bestOrder = m->Order;
-        }
     }
     return best;
 }
@@ -420,7 +418,7 @@ void ScanPassingWaiters(TRunState& run)
         if (run.Stopped || run.MovesAtThisTime >= run.RunawayLimit)
             // winding down, or the runaway guard about to stop the run: the plain scan goes on
             return PlainScanFrom(run, last ? last->Next : run.CurrentChain.First);
-        TTransaction* x = NextToMove(run, last ? last->Order : 0, readyNext);
+        TTransaction* x = NextToMove(run, last, readyNext);
         if (!x)
             return;
         // A member of a wait group moves while still listed there: mostly it enters its block and

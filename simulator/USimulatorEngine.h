@@ -222,10 +222,13 @@ inline void LeaveScanList(TRunState& run, TTransaction* x)
     UnlinkScan(g.Members, x);
     if (!g.Members.First)
         DropWaitGroup(run, g);
-    else if (const TTransaction* next = g.Members.First->ScanNext)
+    else if (const TTransaction* next = g.Members.First->ScanNext) {
         // the one after the next to be retried, whose record has long gone cold in a long line; the
-        // next one was fetched so when the one before it left
+        // next one was fetched so when the one before it left. Both cache lines that the first 64
+        // bytes of a record may span.
         __builtin_prefetch(next);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + 63);
+    }
 }
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
 /// or ENTER of a plain number whose entity exists.
