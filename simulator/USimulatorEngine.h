@@ -224,10 +224,10 @@ inline void LeaveScanList(TRunState& run, TTransaction* x)
         DropWaitGroup(run, g);
     else if (const TTransaction* next = g.Members.First->ScanNext) {
         // the one after the next to be retried, whose record has long gone cold in a long line; the
-        // next one was fetched so when the one before it left. Both cache lines that the first 64
-        // bytes of a record may span.
+        // next one was fetched so when the one before it left. Both cache lines that a record may
+        // span: the move reads the one, and its end reads the other.
         __builtin_prefetch(next);
-        __builtin_prefetch(reinterpret_cast<const char*>(next) + 63);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TTransaction) - 1);
     }
 }
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
