@@ -43,6 +43,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.Ready = {};
     run.WaitGroups.clear();
     run.GroupIndex.clear();
+    run.GroupByNumber.clear();
     run.LastGroup = nullptr;
     run.Arrivals = 0;
     run.Pool.Clear();

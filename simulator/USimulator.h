@@ -48,28 +48,27 @@ using TParams = std::array<std::int32_t, 26>;   ///< P1..P25; [0] unused
 /// Where a transaction waits; a preempted one lies on a facility's stack, off both event chains.
 enum TChainCode : std::uint8_t { chCurrent = 0, chFuture = 1, chUser = 2, chPreempted = 3 };
 
-struct TWaitGroup;
-
 struct TTransaction {
+    // What a move reads and writes lies together in the first 64 bytes, so that a transaction that
+    // has waited long at the head of a long line brings few cold cache lines when it moves on.
     TTransaction* Next = nullptr;
     TTransaction* Prev = nullptr;
-    std::int32_t MarkTime = 0;        ///< absolute time of arrival or of the last MARK
+    // On the current events chain, each transaction is also on one of the scan's own lists: the
+    // ready list, or the wait group of the block that refused it (see USimulatorWaiting).
+    TTransaction* ScanNext = nullptr;
+    TTransaction* ScanPrev = nullptr;
+    std::uint64_t Order = 0;          ///< on the current chain: its place in the chain's order (ChainOrder)
     std::int32_t Time = 0;            ///< relative time: due, came to the current chain, or left to wait
     std::int32_t CurrentBlock = 0;
     std::int32_t NextBlock = 0;
     std::int32_t QueueEntryTime = 0;
     std::int32_t Priority = 0;
-    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
     bool Moved = false;
     std::uint8_t Chain = chCurrent;
+    std::uint16_t Group = 0;          ///< the number of its wait group; 0: none, on the ready list
+    std::int32_t MarkTime = 0;        ///< absolute time of arrival or of the last MARK
+    std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
     std::unique_ptr<TParams> Params;  ///< none until the first ASSIGN
-
-    // On the current events chain, each transaction is also on one of the scan's own lists: the
-    // ready list, or the wait group of the block that refused it (see USimulatorWaiting).
-    std::uint64_t Arrival = 0;        ///< order of insertion into the current chain
-    TTransaction* ScanNext = nullptr;
-    TTransaction* ScanPrev = nullptr;
-    TWaitGroup* Group = nullptr;      ///< none: on the ready list
 };
 
 /// A chain of transactions linked through Next and Prev.
@@ -179,12 +178,12 @@ inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 /// block's condition stays as it is (see USimulatorWaiting).
 struct TWaitGroup {
     std::int32_t Block = 0;           ///< the SEIZE or ENTER block they try to enter
-    bool Seize = false;               ///< a SEIZE block; else an ENTER block
-    std::int32_t Entity = 0;          ///< the facility or storage that its operand names
     std::int32_t Priority = 0;        ///< SEIZE: their priority, which decides preemption
-    TTransaction* First = nullptr;
-    TTransaction* Last = nullptr;
+    const TFacility* Facility = nullptr;   ///< SEIZE: the facility that its operand names
+    const TStorage* Storage = nullptr;     ///< ENTER: the storage that its operand names
+    TChain Members;                   ///< linked by ScanNext
     size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
+    std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group
 };
 
 /// The simulator's run state: one instance, set up afresh by every run.
@@ -219,10 +218,11 @@ struct TRunState {
     /// The plain scan: every blocked transaction is retried at every pass, as the scan is defined.
     /// Chosen by the caller and kept by InitRun; the results are the same either way.
     bool Reference = false;
-    std::uint64_t Arrivals = 0;       ///< insertions into the current chain so far
+    std::uint32_t Arrivals = 0;       ///< the last insertion number given in the current chain's order
     TChain Ready;                     ///< current-chain transactions in no wait group, linked by ScanNext
     std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
-    std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< by block and priority, kept for reuse
+    std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< this batch's groups, by block and priority
+    std::vector<TWaitGroup*> GroupByNumber;   ///< the same by number; [0] none
     TWaitGroup* LastGroup = nullptr;  ///< the group found last: the next refusal is mostly at the same block
 };
 

@@ -447,11 +447,12 @@ TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransa
 {
     TTransaction* best = readyNext;
     for (TWaitGroup* g : run.WaitGroups) {
-        if (StillRefused(run, *g))
+        if (StillRefused(*g))
             continue;
-        TTransaction* m = g->First;
-        while (m && last && !ChainOrder(*last, *m))
-            m = m->ScanNext;
+        TTransaction* m = g->Members.First;
+        if (last)
+            while (m && !ChainOrder(*last, *m))
+                m = m->ScanNext;
         if (m && (!best || ChainOrder(*m, *best)))
             best = m;
     }
@@ -470,21 +471,25 @@ void ScanPassingWaiters(TRunState& run)
         TTransaction* x = NextToMove(run, last, readyNext);
         if (!x)
             return;
-        if (x->Group)
-            ReturnToReadyList(run, x, readyNext);
-        else
+        // A member of a wait group moves while still listed there: mostly it enters its block and
+        // goes on to leave the current chain, and is taken off the group as it leaves.
+        if (!x->Group)
             readyNext = x->ScanNext;
         TTransaction* after = x->Next;
         run.ActiveTransaction = x;
         MoveTransaction(run);
         TTransaction* active = run.ActiveTransaction;
+        if (active) {
+            if (TWaitGroup* g = run.RestartScan ? nullptr : RefusingGroup(run, *active))
+                JoinWaitGroup(run, active, *g);
+            else if (active->Group)
+                ReturnToReadyList(run, active, readyNext);   // it waits elsewhere now, or may go on
+        }
         if (run.Stopped) {
             run.RestartScan = false;
             return PlainScanFrom(run, active && active->Chain == chCurrent ? active->Next : after);
         }
         if (active && !run.RestartScan) {
-            if (TWaitGroup* g = RefusingGroup(run, *active))
-                JoinWaitGroup(run, active, *g);
             last = active;
         } else {
             run.RestartScan = false;

@@ -82,6 +82,42 @@ TEST(ChainOrder, InsertionFromTheEndKeepsFirstInFirstOut)
     EXPECT_EQ((*run.CurrentChain.Last->Params)[1], 1);
 }
 
+TEST(ChainOrder, ScanListsKeepTheCurrentChainsOrderWhereverTransactionsGoIn)
+{
+    // The scan's lists are ordered by keys given as transactions come to the current chain. One
+    // put in front of one of its own priority, or the numbers running out, has the chain numbered
+    // afresh; every second transaction waits in a group, whose order must hold as well.
+    struct Case { const char* what; std::uint32_t arrivals; std::vector<std::pair<int, int>> timeAndPriority; };
+    const Case cases[] = {
+        {"in the order of time", 0, {{1, 0}, {2, 0}, {2, 1}, {3, 0}, {3, -1}, {4, 1}}},
+        {"ahead of its own priority", 0, {{5, 0}, {3, 0}, {4, 1}, {1, 1}, {5, 0}, {2, 0}}},
+        {"numbers running out", UINT32_MAX - 2, {{1, 0}, {1, 0}, {1, 2}, {1, 0}, {2, -1}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRecordingHost host;
+        TRunState& run = FreshRun(host);
+        run.Arrivals = c.arrivals;
+        TFacility busy;
+        busy.Busy = 1;
+        TWaitGroup group;
+        group.Facility = &busy;
+        group.Number = 1;
+        run.GroupByNumber = {nullptr, &group};
+        int id = 0;
+        for (auto [time, priority] : c.timeAndPriority) {
+            TTransaction* x = Tagged(run, ++id, time, priority);
+            InsertCurrent(run, x);
+            if (id % 2 == 0)
+                JoinWaitGroup(run, x, group);
+            EXPECT_CHAINS_SOUND(run);
+        }
+        EXPECT_EQ(run.WaitGroups.size(), 1u);
+        DissolveWaitGroups(run);
+        EXPECT_CHAINS_SOUND(run);
+    }
+}
+
 TEST(ChainOrder, FutureIndexPlacesAsTheWalkFromTheEnd)
 {
     // insertions, removals from anywhere in a run of equal keys, pops and a shift of every time,

@@ -147,35 +147,128 @@ inline bool CanPreempt(const TFacility& facility, std::int32_t priority)
 
 // ---- the scan's lists of the current chain (USimulatorWaiting)
 
+/// The order key of a transaction of the given priority that is number n to come to the current
+/// chain: higher priority first, then the lower number.
+inline std::uint64_t ChainOrderKey(std::int32_t priority, std::uint32_t n)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(priority) ^ 0x7FFFFFFFu) << 32 | n;
+}
 /// x goes before y on the current events chain.
 inline bool ChainOrder(const TTransaction& x, const TTransaction& y)
 {
-    if (GoesBeforeInCurrent(x, y))
-        return true;
-    if (GoesBeforeInCurrent(y, x))
-        return false;
-    return x.Arrival < y.Arrival;
+    return x.Order < y.Order;
 }
+
+/// Links x into a scan list behind y, or at the front when y is none.
+inline void LinkScanAfter(TChain& list, TTransaction* y, TTransaction* x)
+{
+    x->ScanPrev = y;
+    TTransaction* next = y ? y->ScanNext : list.First;
+    x->ScanNext = next;
+    if (next)
+        next->ScanPrev = x;
+    else
+        list.Last = x;
+    if (y)
+        y->ScanNext = x;
+    else
+        list.First = x;
+}
+inline void UnlinkScan(TChain& list, TTransaction* x)
+{
+    TTransaction* prev = x->ScanPrev;
+    TTransaction* next = x->ScanNext;
+    if (prev)
+        prev->ScanNext = next;
+    else
+        list.First = next;
+    if (next)
+        next->ScanPrev = prev;
+    else
+        list.Last = prev;
+}
+/// Links x into a scan list in chain order, walking back from y (none: the front).
+inline void LinkInChainOrder(TChain& list, TTransaction* y, TTransaction* x)
+{
+    while (y && ChainOrder(*x, *y))
+        y = y->ScanPrev;
+    LinkScanAfter(list, y, x);
+}
+
+/// JoinReadyList for a transaction that the chain has put in front of others.
+void JoinReadyListInside(TRunState& run, TTransaction* x);
 /// A transaction new on the current chain joins the ready list.
-void JoinReadyList(TRunState& run, TTransaction* x);
+inline void JoinReadyList(TRunState& run, TTransaction* x)
+{
+    if (x->Next || run.Arrivals == UINT32_MAX)
+        return JoinReadyListInside(run, x);
+    // the last of the chain, and so of the ready list
+    x->Group = 0;
+    x->Order = ChainOrderKey(x->Priority, ++run.Arrivals);
+    TTransaction* last = run.Ready.Last;
+    x->ScanPrev = last;
+    x->ScanNext = nullptr;
+    (last ? last->ScanNext : run.Ready.First) = x;
+    run.Ready.Last = x;
+}
+/// Whether every member of the group would be refused again now.
+inline bool StillRefused(const TWaitGroup& group)
+{
+    if (const TFacility* f = group.Facility)
+        return f->Busy && !CanPreempt(*f, group.Priority);
+    return group.Storage->Contents >= group.Storage->Capacity;
+}
+/// Takes a group that has lost its last member off TRunState::WaitGroups.
+void DropWaitGroup(TRunState& run, TWaitGroup& g);
 /// A transaction leaving the current chain leaves its ready list or wait group.
-void LeaveScanList(TRunState& run, TTransaction* x);
+inline void LeaveScanList(TRunState& run, TTransaction* x)
+{
+    if (!x->Group)
+        return UnlinkScan(run.Ready, x);
+    TWaitGroup& g = *run.GroupByNumber[x->Group];
+    x->Group = 0;
+    UnlinkScan(g.Members, x);
+    if (!g.Members.First)
+        DropWaitGroup(run, g);
+    else if (const TTransaction* next = g.Members.First->ScanNext) {
+        // the one after the next to be retried, whose record has long gone cold in a long line; the
+        // next one was fetched so when the one before it left. Both cache lines that a record may
+        // span: the move reads the one, and its end reads the other.
+        __builtin_prefetch(next);
+        __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TTransaction) - 1);
+    }
+}
+/// The group of the block and priority of x, made on first use; none when its block is no SEIZE
+/// or ENTER of a plain number whose entity exists.
+TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x);
 /// The wait group that x belongs in after its move: it was refused by a SEIZE or ENTER whose retry
 /// would be refused again, changing nothing, while the group's condition holds. None otherwise.
-TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x);
-/// Whether every member of the group would be refused again now.
-inline bool StillRefused(const TRunState& run, const TWaitGroup& group)
+inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
 {
-    const TEntityStore& st = run.Store;
-    if (group.Seize) {
-        const TFacility* f = st.Facilities[group.Entity].get();
-        return f && f->Busy && !CanPreempt(*f, group.Priority);
-    }
-    const TStorage& s = *st.Storages[group.Entity];
-    return s.Contents >= s.Capacity;
+    if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
+        return nullptr;
+    TWaitGroup* g = run.LastGroup;   // mostly the block that refused the one before
+    if (!g || g->Block != x.NextBlock || (g->Facility && g->Priority != x.Priority))
+        if (!(g = FindWaitGroup(run, x)))
+            return nullptr;
+    return StillRefused(*g) ? g : nullptr;
 }
-void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& group);
-/// Takes a member out of its wait group onto the ready list, in front of `before` (none: the end).
-void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before);
+inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
+{
+    LeaveScanList(run, x);
+    if (!g.Members.First) {
+        g.Slot = run.WaitGroups.size();
+        run.WaitGroups.push_back(&g);
+    }
+    LinkInChainOrder(g.Members, g.Members.Last, x);
+    x->Group = g.Number;
+}
+/// Takes a member out of its wait group onto the ready list, at its place there, which is in front
+/// of `before` (none: the end) or not far before it.
+inline void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before)
+{
+    LeaveScanList(run, x);
+    LinkInChainOrder(run.Ready, before ? before->ScanPrev : run.Ready.Last, x);
+}
 /// Every wait group gives its members back to the ready list (before a batch changes the model).
 void DissolveWaitGroups(TRunState& run);

@@ -163,31 +163,38 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
             say("a facility's holder is on no chain");
     // the scan's lists: the ready list and the wait groups hold the current chain, in its order
     std::set<const TTransaction*> listed;
-    auto walkScan = [&](const char* name, const TTransaction* first, const TTransaction* last, const TWaitGroup* g) {
+    auto walkScan = [&](const char* name, const TChain& list, const TWaitGroup* g) {
         const TTransaction* prev = nullptr;
-        for (const TTransaction* x = first; x; prev = x, x = x->ScanNext) {
+        for (const TTransaction* x = list.First; x; prev = x, x = x->ScanNext) {
             if (!listed.insert(x).second)
                 say(std::string(name) + ": a transaction listed twice");
-            if (x->ScanPrev != prev || x->Group != g)
+            if (x->ScanPrev != prev || x->Group != (g ? g->Number : 0))
                 say(std::string(name) + ": links or group disagree");
             if (x->Chain != chCurrent)
                 say(std::string(name) + ": not on the current chain");
             if (prev && !ChainOrder(*prev, *x))
                 say(std::string(name) + ": out of the chain's order");
         }
-        if (last != prev)
+        if (list.Last != prev)
             say(std::string(name) + ": last is not the end of the links");
     };
-    walkScan("ready list", run.Ready.First, run.Ready.Last, nullptr);
-    for (const TWaitGroup* g : run.WaitGroups) {
-        if (!g->First)
+    walkScan("ready list", run.Ready, nullptr);
+    for (size_t i = 0; i < run.WaitGroups.size(); ++i) {
+        const TWaitGroup* g = run.WaitGroups[i];
+        if (!g->Members.First)
             say("an empty wait group is listed");
-        walkScan("wait group", g->First, g->Last, g);
+        if (g->Slot != i || g->Number == 0 || g->Number >= run.GroupByNumber.size() ||
+            run.GroupByNumber[g->Number] != g)
+            say("a wait group's slot or number disagrees");
+        walkScan("wait group", g->Members, g);
     }
     size_t current = 0;
-    for (const TTransaction* x = run.CurrentChain.First; x; x = x->Next, ++current)
+    for (const TTransaction* x = run.CurrentChain.First; x; x = x->Next, ++current) {
         if (!listed.count(x))
             say("a transaction of the current chain is on no scan list");
+        if (x->Prev && !ChainOrder(*x->Prev, *x))
+            say("the order keys disagree with the current chain");
+    }
     if (listed.size() != current)
         say("the scan lists hold transactions that the current chain does not");
     return problems;

@@ -15,49 +15,32 @@
 // So that the scan can find the next transaction to move without walking the waiting ones, every
 // transaction of the current chain is on one of two kinds of list besides the chain itself: the
 // ready list, or the list of its wait group. Both keep the chain's order, which is the order of
-// (priority, time, insertion), because a transaction's priority and time never change while it is
-// on the current chain.
+// (priority, time, insertion). A transaction's priority and time never change while it is on the
+// current chain, and it comes there at the present time, so that the order of coming is also the
+// order of time: each transaction carries its priority and its number in the order of coming as
+// one key (TTransaction::Order), and one comparison of keys decides the order of two.
 #include "USimulatorEngine.h"
 
-namespace {
-
-void LinkScanAfter(TTransaction*& first, TTransaction*& last, TTransaction* y, TTransaction* x)
+void JoinReadyListInside(TRunState& run, TTransaction* x)
 {
-    x->ScanPrev = y;
-    x->ScanNext = y ? y->ScanNext : first;
-    if (x->ScanNext)
-        x->ScanNext->ScanPrev = x;
-    else
-        last = x;
-    if (y)
-        y->ScanNext = x;
-    else
-        first = x;
+    x->Group = 0;
+    // The chain puts x behind every transaction of its priority that came before it, as they all
+    // came at the same time or earlier, so that numbers in the order of coming keep the chain's
+    // order. Should x go in ahead of one of its own priority, or the numbers run out, the chain is
+    // numbered afresh.
+    const TTransaction* next = x->Next;
+    if ((next && next->Priority == x->Priority) || run.Arrivals == UINT32_MAX) {
+        std::uint32_t n = 0;
+        for (TTransaction* y = run.CurrentChain.First; y; y = y->Next)
+            y->Order = ChainOrderKey(y->Priority, ++n);
+        run.Arrivals = n;
+    } else {
+        x->Order = ChainOrderKey(x->Priority, ++run.Arrivals);
+    }
+    LinkInChainOrder(run.Ready, run.Ready.Last, x);
 }
 
-void UnlinkScan(TTransaction*& first, TTransaction*& last, TTransaction* x)
-{
-    if (x->ScanPrev)
-        x->ScanPrev->ScanNext = x->ScanNext;
-    else
-        first = x->ScanNext;
-    if (x->ScanNext)
-        x->ScanNext->ScanPrev = x->ScanPrev;
-    else
-        last = x->ScanPrev;
-    x->ScanNext = x->ScanPrev = nullptr;
-}
-
-/// Links x into a list kept in chain order, walking from its end.
-void LinkInChainOrder(TTransaction*& first, TTransaction*& last, TTransaction* x)
-{
-    TTransaction* y = last;
-    while (y && ChainOrder(*x, *y))
-        y = y->ScanPrev;
-    LinkScanAfter(first, last, y, x);
-}
-
-void DropGroup(TRunState& run, TWaitGroup& g)
+void DropWaitGroup(TRunState& run, TWaitGroup& g)
 {
     TWaitGroup* moved = run.WaitGroups.back();
     run.WaitGroups[g.Slot] = moved;
@@ -65,91 +48,61 @@ void DropGroup(TRunState& run, TWaitGroup& g)
     run.WaitGroups.pop_back();
 }
 
-}  // namespace
-
-void JoinReadyList(TRunState& run, TTransaction* x)
+TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
 {
-    x->Arrival = ++run.Arrivals;
-    x->Group = nullptr;
-    LinkInChainOrder(run.Ready.First, run.Ready.Last, x);
-}
-
-void LeaveScanList(TRunState& run, TTransaction* x)
-{
-    TWaitGroup* g = x->Group;
-    if (!g)
-        return UnlinkScan(run.Ready.First, run.Ready.Last, x);
-    UnlinkScan(g->First, g->Last, x);
-    x->Group = nullptr;
-    if (!g->First)
-        DropGroup(run, *g);
-    else if (g->First->ScanNext)
-        // the one after the next to be retried, whose record has long gone cold in a long line; the
-        // next one was fetched so when the one before it left
-        __builtin_prefetch(g->First->ScanNext);
-}
-
-TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
-{
-    if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
-        return nullptr;
     const TBlock* block = run.Store.Block(x.NextBlock);
     std::int32_t n = 0;
     if (!block || !FixedNumber(block->Operands[1], n) || n < 0)
         return nullptr;
     const TEntityStore& st = run.Store;
-    const bool seize = block->BlockType == stSeize;
-    if (seize) {
-        if (n > st.Facilities.Capacity)
+    const TFacility* facility = nullptr;
+    const TStorage* storage = nullptr;
+    if (block->BlockType == stSeize) {
+        // a facility not made yet is free: its retry would seize it
+        if (n > st.Facilities.Capacity || !(facility = st.Facilities[n].get()))
             return nullptr;
     } else if (block->BlockType == stEnter) {
         // a number above the growth threshold would enlarge the storage table at every retry
-        if (n > st.Storages.Threshold || !st.Storages[n])
+        if (n > st.Storages.Threshold || !(storage = st.Storages[n].get()))
             return nullptr;
     } else {
         return nullptr;
     }
-    const std::int32_t priority = seize ? x.Priority : 0;
-    TWaitGroup* g = run.LastGroup;
-    if (!g || g->Block != x.NextBlock || g->Priority != priority) {
-        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
-                                  static_cast<std::uint32_t>(priority);
-        g = &run.GroupIndex[key];
-        g->Block = x.NextBlock;
-        g->Priority = priority;
-        run.LastGroup = g;
+    const std::int32_t priority = facility ? x.Priority : 0;
+    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
+                              static_cast<std::uint32_t>(priority);
+    auto [it, made] = run.GroupIndex.try_emplace(key);
+    TWaitGroup& g = it->second;
+    if (made) {
+        if (run.GroupByNumber.empty())
+            run.GroupByNumber.push_back(nullptr);   // number 0 names no group
+        if (run.GroupByNumber.size() > UINT16_MAX) {
+            // no number left: its transactions are retried like any other
+            run.GroupIndex.erase(it);
+            return nullptr;
+        }
+        g.Block = x.NextBlock;
+        g.Priority = priority;
+        // blocks and entity records stay as they are until the batch ends, and the groups with them
+        g.Facility = facility;
+        g.Storage = storage;
+        g.Number = static_cast<std::uint16_t>(run.GroupByNumber.size());
+        run.GroupByNumber.push_back(&g);
     }
-    // the block's operand may differ from the last batch's: a block is prepared again in each batch
-    g->Seize = seize;
-    g->Entity = n;
-    return StillRefused(run, *g) ? g : nullptr;
-}
-
-void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
-{
-    LeaveScanList(run, x);
-    if (!g.First) {
-        g.Slot = run.WaitGroups.size();
-        run.WaitGroups.push_back(&g);
-    }
-    LinkInChainOrder(g.First, g.Last, x);
-    x->Group = &g;
-}
-
-void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before)
-{
-    LeaveScanList(run, x);
-    LinkScanAfter(run.Ready.First, run.Ready.Last, before ? before->ScanPrev : run.Ready.Last, x);
+    run.LastGroup = &g;
+    return &g;
 }
 
 void DissolveWaitGroups(TRunState& run)
 {
-    for (TWaitGroup* g : run.WaitGroups)
-        g->First = g->Last = nullptr;
+    // the next batch may redefine blocks and entities: its groups are found afresh
     run.WaitGroups.clear();
+    run.GroupIndex.clear();
+    run.GroupByNumber.clear();
+    run.LastGroup = nullptr;
     run.Ready = {};
     for (TTransaction* x = run.CurrentChain.First; x; x = x->Next) {
-        x->Group = nullptr;
-        LinkScanAfter(run.Ready.First, run.Ready.Last, run.Ready.Last, x);
+        x->Group = 0;
+        LinkScanAfter(run.Ready, run.Ready.Last, x);
     }
 }

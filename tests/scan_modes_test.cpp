@@ -342,3 +342,35 @@ TEST(ScanModes, GeneratedModelsWithBlockedTransactionsGiveTheSameResults)
             break;
     }
 }
+
+TEST(ScanModes, WaitersThatMoveOnGiveTheSameResults)
+{
+    // A waiter retried once its block lets it in moves on at once; these send it on to wait
+    // elsewhere, to queue at a second block, and to bring others onto the current chain in front of
+    // those that come after it.
+    struct Case { const char* what; std::string model; };
+    const Case cases[] = {
+        {"a storage, then a gate that is shut at times",
+         Model({"DOCA STORAGE 2", " SIMULATE", " GENERATE 3,2", " ENTER DOCA", " GATE LS 1", " ADVANCE 4,3",
+                " LEAVE DOCA", " TERMINATE 1", " GENERATE 7,3", " LOGIC I 1", " TERMINATE 0", " START 200",
+                " END"})},
+        {"a storage, then a facility that a higher priority takes",
+         Model({"DOCA STORAGE 3", " SIMULATE", " GENERATE 2,1", " ENTER DOCA", " SEIZE MACA", " ADVANCE 3,2",
+                " RELEASE MACA", " LEAVE DOCA", " TERMINATE 1", " GENERATE 5,2,,,2", " SEIZE MACA",
+                " ADVANCE 1", " RELEASE MACA", " TERMINATE 1", " START 300", " END"})},
+        {"a facility, then waiters of its priority brought back ahead of lower ones",
+         Model({" SIMULATE", " GENERATE 4,3,20,,1", " SEIZE MACA", " UNLINK WAITERS,BACK,2", " ADVANCE 3,2",
+                " RELEASE MACA", " TERMINATE 1", " GENERATE 3,2,,,1", " LINK WAITERS,FIFO", "BACK ADVANCE 1",
+                " TERMINATE 1", " GENERATE 2,1", " TEST E F$MACA,0", " TERMINATE 1", " START 300", " END"})},
+        {"a storage freed by a lower priority, then waiters brought back between the two",
+         Model({"DOCA STORAGE 1", " SIMULATE", " GENERATE 4,3,20,,1", " ENTER DOCA", " UNLINK WAITERS,BACK,2",
+                " ADVANCE 2,1", " LEAVE DOCA", " TERMINATE 1", " GENERATE 5,2", " ENTER DOCA", " ADVANCE 3,2",
+                " LEAVE DOCA", " TERMINATE 1", " GENERATE 3,2,,,1", " LINK WAITERS,FIFO", "BACK ADVANCE 2,1",
+                " TERMINATE 1", " START 300", " END"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunError(c.model), 0);
+        ExpectSameInBothModes(c.model);
+    }
+}
