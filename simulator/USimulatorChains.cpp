@@ -72,11 +72,21 @@ std::int32_t ParameterOf(const TTransaction& x, std::int32_t p)
 
 }  // namespace
 
-void InsertCurrent(TRunState& run, TTransaction* x)
+namespace {
+
+/// InsertCurrent, inlined where the clock brings transactions in, once for every arrival.
+[[gnu::always_inline]] inline void LinkCurrent(TRunState& run, TTransaction* x)
 {
     InsertOrdered(run.CurrentChain, x, GoesBeforeInCurrent);
     x->Chain = chCurrent;
     JoinReadyList(run, x);
+}
+
+}  // namespace
+
+void InsertCurrent(TRunState& run, TTransaction* x)
+{
+    LinkCurrent(run, x);
 }
 
 void InsertFuture(TRunState& run, TTransaction* x)
@@ -408,7 +418,7 @@ void UpdateClock(TRunState& run)
         TTransaction* x = PopFuture(run);
         if (IsGenerate(run.Store.Block(x->CurrentBlock)) && CountMove(run))
             CreateTransaction(run, x->CurrentBlock, x->Time, false);
-        InsertCurrent(run, x);
+        LinkCurrent(run, x);
         if (run.Stopped)
             break;
     }
