@@ -91,25 +91,7 @@ void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
         a *= b;
         b = 0;
     }
-    TRandomGenerator& g = run.Store.InternalGenerators[2];
-    if (b > 0)
-        NextRandom(g);
-    const std::int32_t t = RoundToInt(a + (g.Value - 500) * 0.002 * b);
-    if (t < 0)
-        return BlockError(run, 23);
-    const std::int64_t due = static_cast<std::int64_t>(run.RelativeClock) + t;
-    if (due > INT32_MAX)
-        return BlockError(run, seTimeOverflow);
-    if (TBlock* from = run.Store.Block(x.CurrentBlock))
-        --from->CurrentCount;
-    ++block.CurrentCount;
-    ++block.TotalCount;
-    x.Moved = false;
-    x.Time = static_cast<std::int32_t>(due);
-    Accept(x, k);
-    RemoveCurrent(run, &x);
-    InsertFuture(run, &x);
-    run.RestartScan = true;
+    Advance(run, x, run.Store.Block(x.CurrentBlock), block, k, a, b);
 }
 
 // TERMINATE A: the transaction leaves the model, the count falls by A

@@ -96,6 +96,38 @@ void BlockLink(TRunState& run, TBlock& block, std::int32_t k);
 void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k);
 void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
 
+/// ADVANCE A,B into block k from block `from`: x waits a plus or minus b, rounded, on the future
+/// chain. False, x staying where it is, after the error of a wait below 0 or beyond the largest
+/// clock value.
+[[gnu::always_inline]] inline bool Advance(TRunState& run, TTransaction& x, TBlock* from, TBlock& block,
+                                           std::int32_t k, double a, double b)
+{
+    TRandomGenerator& g = run.Store.InternalGenerators[2];
+    if (b > 0)
+        NextRandom(g);
+    const std::int32_t t = RoundToInt(a + (g.Value - 500) * 0.002 * b);
+    if (t < 0) {
+        BlockError(run, 23);
+        return false;
+    }
+    const std::int64_t due = static_cast<std::int64_t>(run.RelativeClock) + t;
+    if (due > INT32_MAX) {
+        BlockError(run, seTimeOverflow);
+        return false;
+    }
+    if (from)
+        --from->CurrentCount;
+    ++block.CurrentCount;
+    ++block.TotalCount;
+    x.Moved = false;
+    x.Time = static_cast<std::int32_t>(due);
+    Accept(x, k);
+    RemoveCurrent(run, &x);
+    InsertFuture(run, &x);
+    run.RestartScan = true;
+    return true;
+}
+
 // ---- entries without the general routine
 
 /// The blocks whose entry, when their operands are plain numbers, is made in the dispatcher
@@ -185,29 +217,8 @@ enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
         }
         break;
     }
-    case peAdvance: {
-        // ADVANCE A,B: waits A plus or minus B, rounded
-        const double a = n, b = block.PlainB;
-        TRandomGenerator& g = st.InternalGenerators[2];
-        if (b > 0)
-            NextRandom(g);
-        const std::int32_t t = RoundToInt(a + (g.Value - 500) * 0.002 * b);
-        const std::int64_t due = static_cast<std::int64_t>(run.RelativeClock) + t;
-        if (t < 0 || due > INT32_MAX) {
-            BlockError(run, t < 0 ? 23 : seTimeOverflow);
-            return poRefused;
-        }
-        --from.CurrentCount;
-        ++block.CurrentCount;
-        ++block.TotalCount;
-        x.Moved = false;
-        x.Time = static_cast<std::int32_t>(due);
-        Accept(x, k);
-        RemoveCurrent(run, &x);
-        InsertFuture(run, &x);
-        run.RestartScan = true;
-        return poLeft;
-    }
+    case peAdvance:
+        return Advance(run, x, &from, block, k, n, block.PlainB) ? poLeft : poRefused;
     case peTerminate:
         // TERMINATE A: the transaction leaves the model, the count falls by A
         run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - n);
