@@ -546,7 +546,7 @@ bool IsDecisionBlock(int blockType)
             BlockError(run, 3);
             break;
         }
-        if (IsGenerate(from) && x->Moved) {
+        if (from->BlockType == stGenerate && x->Moved) {
             // the transaction enters the model through its GENERATE block
             ++from->TotalCount;
             ++from->CurrentCount;
