@@ -2,8 +2,10 @@
 // second, the steady cost per termination between two sizes, peak memory, and the ratio to the
 // hand-written limit programs of the same workloads, which it builds and runs in the same
 // invocation. Every run happens in a child process of its own, so that the peak memory is that
-// run's alone; each size runs several times and the median time counts. Times are processor time
-// (user and system), which other work on a busy machine disturbs less than the wall clock.
+// run's alone; each size runs several times and the median time counts. The runs go in rounds, in
+// each of which every size runs once and its limit program right after it at the same count. Times
+// are processor time (user and system), which other work on a busy machine disturbs less than the
+// wall clock.
 //
 //   zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [--load] [MODEL.gps ...]
 //
@@ -238,82 +240,117 @@ int main(int argc, char** argv)
             models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(stem) + ".gps"));
     const fs::path programDir = fs::path(ExecutableDir());
 
-    PrintRunHeader();
-    int failures = 0;
-    std::string lastWorkload;
-    double lastSeconds = 0;
-    std::map<std::string, std::map<std::int64_t, TMeasurement>> measured;   // workload, terminations
+    // The limit program of each standard workload, built before anything is measured.
+    std::map<std::string, fs::path> limitPrograms;
+    if (standard)
+        for (const auto& [workload, source] : kLimitSources) {
+            if (const std::optional<fs::path> program = BuildLimit(limitDir, workload))
+                limitPrograms[workload] = *program;
+            else
+                std::printf("limit %s not built: no %s in %s, or it does not compile\n", workload.c_str(),
+                            source.c_str(), limitDir.string().c_str());
+        }
+
+    // Every round runs each size once, ours and then the limit program's at the same count, so that
+    // both meet the machine in the same state; a machine whose speed drifts moves both alike.
+    struct TJob {
+        fs::path Model;
+        std::string Stem, Workload;
+        const fs::path* Limit = nullptr;   ///< the limit program, for a standard workload
+        std::int64_t LimitCount = 0;
+        TFigures Figures;
+        std::vector<double> Seconds, LimitSeconds;
+        long PeakKiB = 0, LimitPeakKiB = 0;
+        bool Failed = false, LimitFailed = false, Skipped = false;
+    };
+    std::vector<TJob> jobs;
     for (const fs::path& model : models) {
         // w1_shop_1e5 and w1_shop_1e6 are one workload at two sizes, ten times apart
-        const std::string stem = model.stem().string();
-        const std::string workload = stem.substr(0, stem.rfind('_'));
-        if (workload == lastWorkload && lastSeconds * 10 > budget) {
+        TJob job;
+        job.Model = model;
+        job.Stem = model.stem().string();
+        job.Workload = job.Stem.substr(0, job.Stem.rfind('_'));
+        if (standard)
+            if (const auto l = limitPrograms.find(job.Workload); l != limitPrograms.end())
+                for (size_t i = 0; i < std::size(kSizes); ++i)
+                    if (job.Stem == job.Workload + "_" + kSizes[i]) {
+                        job.Limit = &l->second;
+                        job.LimitCount = kSizeCounts[i];
+                    }
+        jobs.push_back(std::move(job));
+    }
+    for (int r = 0; r < repeat; ++r) {
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            TJob& job = jobs[j];
+            if (job.Failed || job.Skipped)
+                continue;
+            if (r == 0 && j > 0 && jobs[j - 1].Workload == job.Workload && !jobs[j - 1].Seconds.empty() &&
+                jobs[j - 1].Seconds.front() * 10 > budget) {
+                job.Skipped = true;
+                continue;
+            }
+            if (r > 0 && job.Seconds.front() * 10 > budget)
+                continue;   // one long run is enough
+            long peak = 0;
+            if (!MeasureInChild(job.Model, programDir, job.Figures, peak) || !job.Figures.Assembled) {
+                job.Failed = true;
+                continue;
+            }
+            job.Seconds.push_back(job.Figures.Seconds);
+            job.PeakKiB = std::max(job.PeakKiB, peak);
+            if (job.Limit && !job.LimitFailed) {
+                double t = 0;
+                job.LimitFailed = !MeasureProgram(*job.Limit, job.LimitCount, t, peak);
+                job.LimitSeconds.push_back(t);
+                job.LimitPeakKiB = std::max(job.LimitPeakKiB, peak);
+            }
+        }
+    }
+
+    PrintRunHeader();
+    int failures = 0;
+    std::map<std::string, std::map<std::int64_t, TMeasurement>> measured;   // workload, terminations
+    std::map<std::string, std::map<std::int64_t, TMeasurement>> limits;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const TJob& job = jobs[j];
+        if (job.Skipped) {
             std::printf("%-20s skipped: the run ten times smaller took %.1f s, over a tenth of the "
-                        "%.0f s budget\n", stem.c_str(), lastSeconds, budget);
+                        "%.0f s budget\n", job.Stem.c_str(), jobs[j - 1].Seconds.front(), budget);
             continue;
         }
-        lastWorkload = workload;
-        TFigures figures;
-        std::vector<double> seconds;
-        long peakKiB = 0;
-        bool ran = true;
-        for (int r = 0; r < repeat && ran; ++r) {
-            long peak = 0;
-            ran = MeasureInChild(model, programDir, figures, peak) && figures.Assembled;
-            seconds.push_back(figures.Seconds);
-            peakKiB = std::max(peakKiB, peak);
-            if (figures.Seconds * 10 > budget)
-                break;   // one long run is enough
-        }
-        if (!ran) {
-            std::printf("%-20s could not be run (does it assemble?)\n", stem.c_str());
+        if (job.Failed) {
+            std::printf("%-20s could not be run (does it assemble?)\n", job.Stem.c_str());
             ++failures;
             continue;
         }
-        const double median = Median(seconds);
-        lastSeconds = median;
-        measured[workload][figures.Terminations] = {figures.Terminations, median, peakKiB};
+        const TFigures& figures = job.Figures;
+        const double median = Median(job.Seconds);
+        measured[job.Workload][figures.Terminations] = {figures.Terminations, median, job.PeakKiB};
+        if (job.Limit && !job.LimitFailed)
+            limits[job.Workload][job.LimitCount] = {job.LimitCount, Median(job.LimitSeconds), job.LimitPeakKiB};
         const double s = median > 0 ? median : 1e-9;
-        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f %13lld %12lld%s\n", stem.c_str(),
+        std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f %13lld %12lld%s\n", job.Stem.c_str(),
                     static_cast<long long>(figures.Terminations), median, figures.Terminations / s,
-                    figures.BlockEntries / s, peakKiB / 1024.0, static_cast<long long>(figures.LongestQueue),
+                    figures.BlockEntries / s, job.PeakKiB / 1024.0, static_cast<long long>(figures.LongestQueue),
                     static_cast<long long>(figures.AliveAtEnd), figures.ErrorNumber ? "  (stopped with an error)" : "");
-        std::fflush(stdout);
     }
     if (!standard)
         return failures == 0 ? 0 : 1;
 
-    // The limit programs, at the same sizes.
+    // The limit programs, at the same sizes, measured in the same rounds.
     std::printf("\nlimit programs (g++ -O2, from %s)\n", limitDir.string().c_str());
     PrintRunHeader();
-    std::map<std::string, std::map<std::int64_t, TMeasurement>> limits;
-    for (const auto& [workload, source] : kLimitSources) {
-        const std::optional<fs::path> program = BuildLimit(limitDir, workload);
-        if (!program) {
-            std::printf("%-20s not built: no %s there, or it does not compile\n", workload.c_str(), source.c_str());
+    for (const TJob& job : jobs) {
+        if (!job.Limit || job.Failed || job.Skipped)
+            continue;
+        if (job.LimitFailed) {
+            std::printf("%-20s failed at %lld\n", job.Workload.c_str(), static_cast<long long>(job.LimitCount));
             continue;
         }
-        for (std::int64_t n : kSizeCounts) {
-            std::vector<double> seconds;
-            long peakKiB = 0;
-            bool ran = true;
-            for (int r = 0; r < repeat && ran; ++r) {
-                double t = 0;
-                long peak = 0;
-                ran = MeasureProgram(*program, n, t, peak);
-                seconds.push_back(t);
-                peakKiB = std::max(peakKiB, peak);
-            }
-            if (!ran) {
-                std::printf("%-20s failed at %lld\n", workload.c_str(), static_cast<long long>(n));
-                continue;
-            }
-            const double median = Median(seconds);
-            limits[workload][n] = {n, median, peakKiB};
-            std::printf("%-20s %12lld %9.3f %15.0f %17s %10.1f\n", ("limit " + workload).c_str(),
-                        static_cast<long long>(n), median, n / (median > 0 ? median : 1e-9), "",
-                        peakKiB / 1024.0);
-        }
+        const TMeasurement& m = limits[job.Workload][job.LimitCount];
+        std::printf("%-20s %12lld %9.3f %15.0f %17s %10.1f\n", ("limit " + job.Workload).c_str(),
+                    static_cast<long long>(m.Terminations), m.Seconds, m.Terminations / (m.Seconds > 0 ? m.Seconds : 1e-9),
+                    "", m.PeakKiB / 1024.0);
     }
 
     // Steady cost per termination: the time that each further termination adds.
