@@ -204,7 +204,11 @@ struct TEntityStore {
     /// Every table at its initial capacity, every slot empty, the generators at their start states.
     void Create();
 
-    TBlock* Block(std::int32_t n) const { return Blocks.Holds(n) ? Blocks[n].get() : nullptr; }
+    TBlock* Block(std::int32_t n) const
+    {
+        // one comparison for both ends: a negative n is a large unsigned number
+        return static_cast<std::uint32_t>(n) <= static_cast<std::uint32_t>(Blocks.Capacity) ? Blocks[n].get() : nullptr;
+    }
 };
 
 struct TRunState;
