@@ -61,6 +61,15 @@ void FlowLine(QPainter& p, QPointF from, QPointF to, bool arrow)
     }
 }
 
+/// A closed outline through the given corners.
+QPainterPath Polygon(std::initializer_list<QPointF> corners)
+{
+    QPainterPath shape;
+    shape.addPolygon(QPolygonF(corners));
+    shape.closeSubpath();
+    return shape;
+}
+
 void Outline(QPainter& p, const QPainterPath& shape)
 {
     p.setPen(QPen(kInk, 2));
@@ -98,15 +107,7 @@ void DrawAdvance(QPainter& p)
 void DrawTransfer(QPainter& p)
 {
     FlowLine(p, {kCentre, 0}, {kCentre, 8}, true);
-    QPainterPath shape;
-    shape.moveTo(40, 8);
-    shape.lineTo(105, 8);
-    shape.lineTo(111, 40);
-    shape.lineTo(105, 72);
-    shape.lineTo(40, 72);
-    shape.lineTo(34, 40);
-    shape.closeSubpath();
-    Outline(p, shape);
+    Outline(p, Polygon({{40, 8}, {105, 8}, {111, 40}, {105, 72}, {40, 72}, {34, 40}}));
     DrawName(p, QRectF(40, 12, 65, 20), QStringLiteral("TRANSFER"));
     FlowLine(p, {kCentre, 72}, {kCentre, 91}, false);
     FlowLine(p, {111, 40}, {141, 40}, false);
@@ -141,14 +142,7 @@ void DrawTerminate(QPainter& p, bool branch)
 void DrawStart(QPainter& p)
 {
     FlowLine(p, {kCentre, 0}, {kCentre, 8}, true);
-    QPainterPath shape;
-    shape.moveTo(10, 8);
-    shape.lineTo(114, 8);
-    shape.lineTo(130, 24);
-    shape.lineTo(130, 84);
-    shape.lineTo(10, 84);
-    shape.closeSubpath();
-    Outline(p, shape);
+    Outline(p, Polygon({{10, 8}, {114, 8}, {130, 24}, {130, 84}, {10, 84}}));
     DrawName(p, QRectF(14, 16, 112, 34), QStringLiteral("START"), 18);
 }
 

@@ -2,6 +2,7 @@
 // 50,000 characters and a source of a million lines open whole, assemble, and show their first error,
 // and no byte of them is lost on the way from the file through the editor back to a file.
 #include "Main.h"
+#include "tst_BuiltInForm.h"
 #include "tst_MessageAnswerer.h"
 
 #include "uFileWrite.h"
@@ -69,11 +70,8 @@ void tst_HostileText::init()
     QVERIFY(dir_->isValid());
     oldCurrent_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
-    const QString source = qEnvironmentVariable("ZORVIK_SOURCE_DIR");
-    QVERIFY(!source.isEmpty());
-    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
-        QVERIFY(QFile::copy(source + "/data/" + file, dir_->filePath(file)));
-    form_ = std::make_unique<TAForm>(BuiltInEngine(), dir_->path().toStdString() + "/");
+    QVERIFY(CopyMessageFiles(*dir_));
+    form_ = BuiltInForm(*dir_);
     form_->resize(1000, 700);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

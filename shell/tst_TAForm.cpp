@@ -1,6 +1,7 @@
 // The main window under the offscreen platform, over an engine that stands in for the assembler and the
 // simulator, with a temporary program directory.
 #include "Main.h"
+#include "tst_BuiltInForm.h"
 
 #include "TFakeMenuDialogs.h"
 #include "uFileWrite.h"
@@ -941,15 +942,12 @@ void tst_TAForm::aboutShowsTheAboutWindowOnly()
 void tst_TAForm::simulatingAnExampleShowsItsTablesAndCharts()
 {
     // The program's own assembler and simulator over an example model.
-    const QString source = qEnvironmentVariable("ZORVIK_SOURCE_DIR");
-    QVERIFY(!source.isEmpty());
-    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
-        QVERIFY(QFile::copy(source + "/data/" + file, dir_->filePath(file)));
-    form_ = std::make_unique<TAForm>(BuiltInEngine(), dir_->path().toStdString() + "/");
+    QVERIFY(CopyMessageFiles(*dir_));
+    form_ = BuiltInForm(*dir_);
     form_->resize(1000, 700);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QFile model(source + "/examples/transit.gps");
+    QFile model(qEnvironmentVariable("ZORVIK_SOURCE_DIR") + "/examples/transit.gps");
     QVERIFY(model.open(QIODevice::ReadOnly));
     Child<QPlainTextEdit>("kod")->setPlainText(QString::fromLatin1(model.readAll()));
 

@@ -1,6 +1,7 @@
 // The main window with the windows beside it, as the program starts them, over the program's own
 // assembler and simulator in a temporary program directory.
 #include "Main.h"
+#include "tst_BuiltInForm.h"
 #include "tst_MessageAnswerer.h"
 #include "ZorvikWindows.h"
 
@@ -60,11 +61,8 @@ void tst_ZorvikWindows::init()
     std::setlocale(LC_NUMERIC, "C");
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    const QString source = qEnvironmentVariable("ZORVIK_SOURCE_DIR");
-    QVERIFY(!source.isEmpty());
-    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
-        QVERIFY(QFile::copy(source + "/data/" + file, dir_->filePath(file)));
-    form_ = std::make_unique<TAForm>(BuiltInEngine(), dir_->path().toStdString() + "/");
+    QVERIFY(CopyMessageFiles(*dir_));
+    form_ = BuiltInForm(*dir_);
     windows_ = std::make_unique<TZorvikWindows>(*form_);
     splashShown_.Shown = 0;
     windows_->Splash.installEventFilter(&splashShown_);

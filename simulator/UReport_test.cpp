@@ -73,6 +73,18 @@ protected:
 
 using Row = std::vector<std::string>;
 
+/// The title and size of a result table; given the host's width, also its column width.
+void ExpectShape(const TResultTable& grid, const std::string& title, int cols, int rows, int hostWidth = 0)
+{
+    SCOPED_TRACE(title);
+    EXPECT_EQ(grid.Title, title);
+    EXPECT_EQ(grid.Cols, cols);
+    EXPECT_EQ(grid.Rows, rows);
+    if (hostWidth > 0) {
+        EXPECT_EQ(grid.ColWidth, hostWidth / cols - 3);
+    }
+}
+
 TEST_F(Report, OnlyBlocksGiveBannerClocksAndBlockCountsAndNoResultTable)
 {
     AddBlock(1, 0, 25);
@@ -143,10 +155,7 @@ TEST_F(Report, StoragesLineUpUnderTheirHeadersAndFillSkladista)
 
     ASSERT_EQ(Pages().size(), 1u);
     const TResultTable& grid = Pages()[0];
-    EXPECT_EQ(grid.Title, "Skladista");
-    EXPECT_EQ(grid.Cols, 8);
-    EXPECT_EQ(grid.Rows, 2);
-    EXPECT_EQ(grid.ColWidth, 800 / 8 - 3);
+    ExpectShape(grid, "Skladista", 8, 2, 800);
     EXPECT_EQ(grid.Cells[0], (Row{"Skladiste", "Kapacitet", "Prosecni sadrzaj", "Prosecna iskoriscenost",
                                   "Broj ulazaka", "Prosecno zadrzavanje", "Trenutni sadrzaj",
                                   "Maksimalni sadrzaj"}));
@@ -180,10 +189,7 @@ TEST_F(Report, FrequencyTableWithOverflowClass)
 
     ASSERT_EQ(Pages().size(), 1u);
     const TResultTable& grid = Pages()[0];
-    EXPECT_EQ(grid.Title, "Tabela1");
-    EXPECT_EQ(grid.Cols, 7);
-    EXPECT_EQ(grid.Rows, 5);
-    EXPECT_EQ(grid.ColWidth, 800 / 7 - 3);
+    ExpectShape(grid, "Tabela1", 7, 5, 800);
     EXPECT_EQ(grid.Cells[0], (Row{"Gornja granica", "Frekvencija", "Procenat od ukupnog broja",
                                   "Kumulativni procenat", "Kumulativni ostatak", "Multiple of mean",
                                   "Odstupanje od sr.vr."}));
@@ -263,9 +269,7 @@ TEST_F(Report, RedoviHasARowPerNumberAndAnEmptyRowForAMissingQueue)
     EXPECT_EQ(Lines(), expected);
 
     const TResultTable& grid = Pages()[0];
-    EXPECT_EQ(grid.Title, "Redovi");
-    EXPECT_EQ(grid.Cols, 8);
-    EXPECT_EQ(grid.Rows, 4);
+    ExpectShape(grid, "Redovi", 8, 4);
     EXPECT_EQ(grid.Cells[0], (Row{"Red", "Maksimalni sadrzaj", "Prosecni sadrzaj", "Ukupno ulazaka",
                                   "Broj ulazaka bez zadrzavanja", "Procenat ul. baz zadrzavanja",
                                   "Prosecno zadrzavanje", "Trenutni sadrzaj"}));
@@ -317,10 +321,7 @@ TEST_F(Report, FacilitiesAndUserChainsFillUredjajiAndKorisnickiRedovi)
 
     ASSERT_EQ(Pages().size(), 2u);
     const TResultTable& facilities = Pages()[0];
-    EXPECT_EQ(facilities.Title, "Uredjaji");
-    EXPECT_EQ(facilities.Cols, 6);
-    EXPECT_EQ(facilities.Rows, 3);
-    EXPECT_EQ(facilities.ColWidth, 500 / 6 - 3);
+    ExpectShape(facilities, "Uredjaji", 6, 3, 500);
     EXPECT_EQ(facilities.Cells[0], (Row{"Uredjaj", "Prosecna iskoriscenost", "Broj ulazaka",
                                         "Prosecno zadrzavanje", "Brojac zauzimanja uredjaja",
                                         "Brojac prijempcija"}));
@@ -328,9 +329,7 @@ TEST_F(Report, FacilitiesAndUserChainsFillUredjajiAndKorisnickiRedovi)
     EXPECT_EQ(facilities.Cells[2], (Row{"2", "0.457", "12", "7.25", "1", "0"}));
 
     const TResultTable& chains = Pages()[1];
-    EXPECT_EQ(chains.Title, "Korisnicki redovi");
-    EXPECT_EQ(chains.Cols, 6);
-    EXPECT_EQ(chains.Rows, 2);
+    ExpectShape(chains, "Korisnicki redovi", 6, 2);
     EXPECT_EQ(chains.Cells[0], (Row{"Korisnicki red", "Ukupno ulazaka", "Prosecno zadrzavanje",
                                     "Trenutni sadrzaj", "Prosecni sadrzaj", "Maksimalni sadrzaj"}));
     EXPECT_EQ(chains.Cells[1], (Row{"1", "4", "3.5", "2", "0.875", "3"}));
