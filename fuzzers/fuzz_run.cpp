@@ -51,31 +51,18 @@ void CheckChains(const TRunState& run)
     Fail("the chains are unsound", run);
 }
 
-// The run driver's batch loop, with a bound on the clock updates: a model whose clock moves on for
-// ever is cut short instead of running until its clock overflows.
+// The run's batches with a bound on the clock updates: a model whose clock moves on for ever is cut
+// short instead of running until its clock overflows.
 void RunBounded(TRunState& run)
 {
     int updates = 0;
-    do {
-        PrepareBatch(run);
-        if (run.SimulateSeen) {
-            if (!run.Stopped) {
-                StartGenerators(run);
-                while (run.TerminationCount > 0 && !run.Stopped) {
-                    if (++updates > kClockUpdates)
-                        return;
-                    UpdateClock(run);
-                    ScanCurrentChain(run);
-                    // the full check costs a walk over every live transaction: now and then
-                    if ((updates & (updates - 1)) == 0)
-                        CheckChains(run);
-                }
-            }
-        } else if (run.ErrorNumber == 0) {
-            SimulationError(run, 28);
-        }
-        WriteReport(run);
-    } while (!run.Stopped);
+    RunBatches(run, [&updates](TRunState& r) {
+        ++updates;
+        // the full check costs a walk over every live transaction: now and then
+        if ((updates & (updates - 1)) == 0)
+            CheckChains(r);
+        return updates < kClockUpdates;
+    });
 }
 
 }  // namespace

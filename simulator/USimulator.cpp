@@ -57,12 +57,8 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.WorkingOperand = {};
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
 {
-    TRunState& run = RunState();
-    InitRun(run, host, model, messagePath);
-    run.ResultPages.reset();
-    run.StatementCursor = 0;
     do {
         PrepareBatch(run);
         if (run.SimulateSeen) {
@@ -71,6 +67,8 @@ void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std
                 while (run.TerminationCount > 0 && !run.Stopped) {
                     UpdateClock(run);
                     ScanCurrentChain(run);
+                    if (goOn && !goOn(run))
+                        return;
                 }
             }
         } else if (run.ErrorNumber == 0) {
@@ -78,6 +76,15 @@ void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std
         }
         WriteReport(run);
     } while (!run.Stopped);
+}
+
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+{
+    TRunState& run = RunState();
+    InitRun(run, host, model, messagePath);
+    run.ResultPages.reset();
+    run.StatementCursor = 0;
+    RunBatches(run);
     host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
 }
 

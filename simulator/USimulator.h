@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -238,6 +239,10 @@ void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std
 /// Hands the report of the last run to the caller.
 std::unique_ptr<TMSLst> TakeReportLines();
 
+/// Runs the batches of a run set up by InitRun, each with its report, until the model ends or the
+/// run stops. `goOn`, when given, is asked after every clock update and scan; false ends the run
+/// there, without the report of that batch.
+void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {});
 /// Sets up a fresh run over `model`.
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
              const std::string& messagePath);
