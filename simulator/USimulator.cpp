@@ -64,12 +64,8 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
         if (run.SimulateSeen) {
             if (!run.Stopped) {
                 StartGenerators(run);
-                while (run.TerminationCount > 0 && !run.Stopped) {
-                    UpdateClock(run);
-                    ScanCurrentChain(run);
-                    if (goOn && !goOn(run))
-                        return;
-                }
+                if (!RunEvents(run, goOn))
+                    return;
             }
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);

@@ -273,3 +273,6 @@ void PrepareBatch(TRunState& run);
 void StartGenerators(TRunState& run);
 void UpdateClock(TRunState& run);
 void ScanCurrentChain(TRunState& run);
+/// UpdateClock and ScanCurrentChain in turn until the termination count is reached or the run
+/// stops; false when `goOn` (see RunBatches) ends it.
+bool RunEvents(TRunState& run, const std::function<bool(TRunState&)>& goOn);

@@ -25,19 +25,6 @@ void LinkAfter(TTransaction*& first, TTransaction*& last, TTransaction* y, TTran
         first = x;
 }
 
-void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
-{
-    if (x->Prev)
-        x->Prev->Next = x->Next;
-    else
-        first = x->Next;
-    if (x->Next)
-        x->Next->Prev = x->Prev;
-    else
-        last = x->Prev;
-    x->Next = x->Prev = nullptr;
-}
-
 /// Unlinks the first of a chain that is not empty: the cheaper case of Unlink.
 void UnlinkFirst(TTransaction*& first, TTransaction*& last)
 {
@@ -99,12 +86,6 @@ void InsertFuture(TRunState& run, TTransaction* x)
         InsertOrdered(chain, x, GoesBeforeInFuture);   // a short chain is walked from its end
     index.Linked(chain.First);
     x->Chain = chFuture;
-}
-
-void RemoveCurrent(TRunState& run, TTransaction* x)
-{
-    Unlink(run.CurrentChain.First, run.CurrentChain.Last, x);
-    LeaveScanList(run, x);
 }
 
 void RemoveFuture(TRunState& run, TTransaction* x)
@@ -247,15 +228,11 @@ TTransaction* PopPreempted(TFacility& facility)
     return x;
 }
 
-void DestroyTransaction(TRunState& run, TTransaction* x)
+void ForgetHolder(TRunState& run, const TTransaction* x)
 {
-    if (x->Holding > 0)
-        for (auto& f : run.Store.Facilities.Slots)
-            if (f && f->Holder == x)
-                f->Holder = nullptr;
-    if (run.ActiveTransaction == x)
-        run.ActiveTransaction = nullptr;
-    run.Pool.Free(x);
+    for (auto& f : run.Store.Facilities.Slots)
+        if (f && f->Holder == x)
+            f->Holder = nullptr;
 }
 
 void DiscardTransactions(TRunState& run, TTransaction* first)
@@ -400,7 +377,10 @@ void StartGenerators(TRunState& run)
     }
 }
 
-void UpdateClock(TRunState& run)
+namespace {
+
+/// UpdateClock, inlined into the event loop.
+[[gnu::always_inline]] inline void StepClock(TRunState& run)
 {
     if (run.Stopped)
         return;
@@ -422,6 +402,13 @@ void UpdateClock(TRunState& run)
         if (run.Stopped)
             break;
     }
+}
+
+}  // namespace
+
+void UpdateClock(TRunState& run)
+{
+    StepClock(run);
 }
 
 namespace {
@@ -509,9 +496,8 @@ void ScanPassingWaiters(TRunState& run)
     }
 }
 
-}  // namespace
-
-void ScanCurrentChain(TRunState& run)
+/// ScanCurrentChain, inlined into the event loop.
+[[gnu::always_inline]] inline void Scan(TRunState& run)
 {
     run.RestartScan = false;
     if (run.Reference)
@@ -519,6 +505,24 @@ void ScanCurrentChain(TRunState& run)
     else
         ScanPassingWaiters(run);
     run.ActiveTransaction = nullptr;
+}
+
+}  // namespace
+
+void ScanCurrentChain(TRunState& run)
+{
+    Scan(run);
+}
+
+bool RunEvents(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+{
+    while (run.TerminationCount > 0 && !run.Stopped) {
+        StepClock(run);
+        Scan(run);
+        if (goOn && !goOn(run))
+            return false;
+    }
+    return true;
 }
 
 // }======

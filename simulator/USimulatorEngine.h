@@ -97,9 +97,23 @@ inline bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
     return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
 }
 
+/// Takes x out of the chain from first to last.
+inline void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
+{
+    if (x->Prev)
+        x->Prev->Next = x->Next;
+    else
+        first = x->Next;
+    if (x->Next)
+        x->Next->Prev = x->Prev;
+    else
+        last = x->Prev;
+    x->Next = x->Prev = nullptr;
+}
+
 void InsertCurrent(TRunState& run, TTransaction* x);
 void InsertFuture(TRunState& run, TTransaction* x);
-void RemoveCurrent(TRunState& run, TTransaction* x);
+inline void RemoveCurrent(TRunState& run, TTransaction* x);
 void RemoveFuture(TRunState& run, TTransaction* x);
 TTransaction* PopFuture(TRunState& run);
 /// Takes `by` from the Time of every transaction of the future chain.
@@ -115,8 +129,17 @@ TTransaction* TakeFirstOfUserChain(TUserChain& chain);
 void PushPreempted(TFacility& facility, TTransaction* x);
 TTransaction* PopPreempted(TFacility& facility);
 
+/// Clears every facility's Holder that is x.
+void ForgetHolder(TRunState& run, const TTransaction* x);
 /// Destroys a transaction that lies on no chain; a facility it holds is left held by nobody.
-void DestroyTransaction(TRunState& run, TTransaction* x);
+inline void DestroyTransaction(TRunState& run, TTransaction* x)
+{
+    if (x->Holding > 0)
+        ForgetHolder(run, x);
+    if (run.ActiveTransaction == x)
+        run.ActiveTransaction = nullptr;
+    run.Pool.Free(x);
+}
 /// Destroys every transaction of a chain linked through Next.
 void DiscardTransactions(TRunState& run, TTransaction* first);
 
@@ -237,6 +260,12 @@ inline void LeaveScanList(TRunState& run, TTransaction* x)
         __builtin_prefetch(next);
         __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TTransaction) - 1);
     }
+}
+/// Takes x off the current events chain and off its scan list.
+inline void RemoveCurrent(TRunState& run, TTransaction* x)
+{
+    Unlink(run.CurrentChain.First, run.CurrentChain.Last, x);
+    LeaveScanList(run, x);
 }
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
 /// or ENTER of a plain number whose entity exists.
