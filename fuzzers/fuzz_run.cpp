@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TQuietHost host;
     TRunState& run = RunState();
+    run.RunawayLimit = kMovesPerClockTime;
     InitRun(run, host, AssembledModel(), "GPSS.ERR");
     run.ResultPages.reset();
-    run.RunawayLimit = kMovesPerClockTime;
     RunBounded(run);
     CheckChains(run);
     if (run.ErrorNumber < 0 || run.ErrorNumber > kLastErrorNumber)

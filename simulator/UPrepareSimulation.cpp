@@ -277,7 +277,7 @@ void ResetRun(TRunState& run)
         }
     run.ActiveTransaction = nullptr;
     run.RelativeClock = 0;
-    run.MovesAtThisTime = 0;
+    run.MovesLeft = run.RunawayLimit;
     ResetStatistics(run.Store);
 }
 

@@ -52,7 +52,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.Model = &model;
     run.MessagePath = messagePath;
     run.StatementCursor = 0;
-    run.MovesAtThisTime = 0;
+    run.MovesLeft = run.RunawayLimit;
     run.OperandCursor = 0;
     run.WorkingOperand = {};
 }

@@ -211,8 +211,10 @@ struct TRunState {
     const TAssembledModel* Model = nullptr;
     std::string MessagePath = "GPSS.ERR";
     TTransactionPool Pool;
-    std::int64_t MovesAtThisTime = 0; ///< block entries and arrivals since the clock last moved
     std::int64_t RunawayLimit = kRunawayLimit;
+    /// Block entries and arrivals still allowed before the clock moves: RunawayLimit less those made
+    /// since it last moved. Counting down makes the guard one decrement and a sign test.
+    std::int64_t MovesLeft = kRunawayLimit;
     int OperandCursor = 0;            ///< preparation: the slot that was decoded last
     TBlockOperand WorkingOperand;     ///< preparation: definitions and control statements decode here
 

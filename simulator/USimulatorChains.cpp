@@ -260,9 +260,9 @@ bool IsGenerate(const TBlock* b)
 /// passed, not again for every transaction that waits at that time.
 bool CountMove(TRunState& run)
 {
-    if (++run.MovesAtThisTime <= run.RunawayLimit)
+    if (--run.MovesLeft >= 0)
         return true;
-    if (run.MovesAtThisTime == run.RunawayLimit + 1)
+    if (run.MovesLeft == -1)
         SimulationError(run, seClockStuck);
     return false;
 }
@@ -391,7 +391,7 @@ namespace {
     if (absolute > INT32_MAX)
         return SimulationError(run, seTimeOverflow);
     if (due != run.RelativeClock)
-        run.MovesAtThisTime = 0;
+        run.MovesLeft = run.RunawayLimit;
     run.AbsoluteClock = static_cast<std::int32_t>(absolute);
     run.RelativeClock = due;
     while (!run.FutureChain.Empty() && run.FutureChain.First->Time == run.RelativeClock) {
@@ -462,7 +462,7 @@ void ScanPassingWaiters(TRunState& run)
     TTransaction* last = nullptr;                 // the transaction moved last in this pass
     TTransaction* readyNext = run.Ready.First;    // the first ready transaction after it
     for (;;) {
-        if (run.Stopped || run.MovesAtThisTime >= run.RunawayLimit)
+        if (run.Stopped || run.MovesLeft <= 0)
             // winding down, or the runaway guard about to stop the run: the plain scan goes on
             return PlainScanFrom(run, last ? last->Next : run.CurrentChain.First);
         TTransaction* x = NextToMove(run, last, readyNext);
@@ -566,7 +566,7 @@ bool IsDecisionBlock(int blockType)
         case poRefused:
             x->Moved = false;
             if (x->Chain == chCurrent)
-                --run.MovesAtThisTime;   // a refusal enters nothing: the guard counts entries only
+                ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
             return;
         case poLeft:
             return;
@@ -584,7 +584,7 @@ bool IsDecisionBlock(int blockType)
             ++next->CurrentCount;
             ++next->TotalCount;
         } else if (!x->Moved && x->CurrentBlock == cur && x->NextBlock == nxt && x->Chain == chCurrent) {
-            --run.MovesAtThisTime;   // a refusal enters nothing: the guard counts entries only
+            ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
         }
         if (run.RestartScan || !x->Moved || run.Stopped)
             break;

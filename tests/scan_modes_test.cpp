@@ -63,7 +63,7 @@ std::string EndState(const TRunState& run)
     std::ostringstream out;
     out.precision(17);
     out << "clocks " << run.RelativeClock << ' ' << run.AbsoluteClock << " count " << run.TerminationCount
-        << " error " << run.ErrorNumber << " stopped " << run.Stopped << " moves " << run.MovesAtThisTime
+        << " error " << run.ErrorNumber << " stopped " << run.Stopped << " moves left " << run.MovesLeft
         << " live " << run.Pool.Live() << '\n';
     DescribeChain(out, "current", run.CurrentChain.First);
     DescribeChain(out, "future", run.FutureChain.First);
