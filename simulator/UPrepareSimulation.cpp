@@ -105,6 +105,10 @@ void PrepareBatch(TRunState& run)
     }
     if (run.StatementCursor >= count && lastType != stEnd)
         SimulationError(run, 14);
+    auto& blocks = run.Store.Blocks;
+    for (std::int32_t n = 1; n <= blocks.Capacity; ++n)
+        if (TBlock* b = blocks[n].get())
+            b->Following = run.Store.Block(n + 1);
 }
 
 void DecodeStatementOperand(const TOperand& source, TBlockOperand& target)

@@ -228,8 +228,10 @@ enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
         --from.CurrentCount;
         ++block.TotalCount;
         return poLeft;
-    default:
+    case peNone:
         return poGeneral;
+    default:
+        __builtin_unreachable();   // ChoosePlainEntry sets no other value: the jump needs no range check
     }
     Accept(x, k);
     --from.CurrentCount;

@@ -540,12 +540,12 @@ bool IsDecisionBlock(int blockType)
     TTransaction* x = run.ActiveTransaction;
     TEntityStore& st = run.Store;
     TBlock* from = st.Block(x->CurrentBlock);   // always the block that x is in
+    TBlock* next = st.Block(x->NextBlock);      // and the block it tries to enter
     for (;;) {
         const std::int32_t cur = x->CurrentBlock;
         const std::int32_t nxt = x->NextBlock;
         if (!CountMove(run))
             break;
-        TBlock* next = st.Block(nxt);
         if (!next) {
             BlockError(run, 3);
             break;
@@ -562,6 +562,7 @@ bool IsDecisionBlock(int blockType)
             if (run.RestartScan || run.Stopped)
                 return;
             from = next;
+            next = next->Following;
             continue;
         case poRefused:
             x->Moved = false;
@@ -589,6 +590,7 @@ bool IsDecisionBlock(int blockType)
         if (run.RestartScan || !x->Moved || run.Stopped)
             break;
         from = st.Block(x->CurrentBlock);
+        next = st.Block(x->NextBlock);
     }
 }
 
