@@ -10,21 +10,6 @@ inline void MoveTransaction(TRunState& run);
 
 namespace {
 
-/// Links x in behind y, or at the front when y is none.
-void LinkAfter(TTransaction*& first, TTransaction*& last, TTransaction* y, TTransaction* x)
-{
-    x->Prev = y;
-    x->Next = y ? y->Next : first;
-    if (x->Next)
-        x->Next->Prev = x;
-    else
-        last = x;
-    if (y)
-        y->Next = x;
-    else
-        first = x;
-}
-
 /// Unlinks the first of a chain that is not empty: the cheaper case of Unlink.
 void UnlinkFirst(TTransaction*& first, TTransaction*& last)
 {
@@ -35,16 +20,6 @@ void UnlinkFirst(TTransaction*& first, TTransaction*& last)
     else
         last = nullptr;
     x->Next = nullptr;
-}
-
-/// Walks from the end while x must go before the one looked at; equal keys stay first in, first out.
-template <typename GoesBefore>
-void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
-{
-    TTransaction* y = chain.Last;
-    while (y && goesBefore(*x, *y))
-        y = y->Prev;
-    LinkAfter(chain.First, chain.Last, y, x);
 }
 
 bool SameFutureKey(const TTransaction& x, const TTransaction& y)
@@ -74,18 +49,6 @@ namespace {
 void InsertCurrent(TRunState& run, TTransaction* x)
 {
     LinkCurrent(run, x);
-}
-
-void InsertFuture(TRunState& run, TTransaction* x)
-{
-    TChain& chain = run.FutureChain;
-    TFutureIndex& index = run.FutureIndex;
-    if (index.Active())
-        LinkAfter(chain.First, chain.Last, index.Place(x), x);
-    else
-        InsertOrdered(chain, x, GoesBeforeInFuture);   // a short chain is walked from its end
-    index.Linked(chain.First);
-    x->Chain = chFuture;
 }
 
 void RemoveFuture(TRunState& run, TTransaction* x)

@@ -111,8 +111,44 @@ inline void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
     x->Next = x->Prev = nullptr;
 }
 
+/// Links x in behind y, or at the front when y is none.
+inline void LinkAfter(TTransaction*& first, TTransaction*& last, TTransaction* y, TTransaction* x)
+{
+    x->Prev = y;
+    x->Next = y ? y->Next : first;
+    if (x->Next)
+        x->Next->Prev = x;
+    else
+        last = x;
+    if (y)
+        y->Next = x;
+    else
+        first = x;
+}
+
+/// Walks from the end while x must go before the one looked at; equal keys stay first in, first out.
+template <typename GoesBefore>
+inline void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
+{
+    TTransaction* y = chain.Last;
+    while (y && goesBefore(*x, *y))
+        y = y->Prev;
+    LinkAfter(chain.First, chain.Last, y, x);
+}
+
 void InsertCurrent(TRunState& run, TTransaction* x);
-void InsertFuture(TRunState& run, TTransaction* x);
+/// Inline: every ADVANCE and every arrival comes this way.
+inline void InsertFuture(TRunState& run, TTransaction* x)
+{
+    TChain& chain = run.FutureChain;
+    TFutureIndex& index = run.FutureIndex;
+    if (index.Active())
+        LinkAfter(chain.First, chain.Last, index.Place(x), x);
+    else
+        InsertOrdered(chain, x, GoesBeforeInFuture);   // a short chain is walked from its end
+    index.Linked(chain.First);
+    x->Chain = chFuture;
+}
 inline void RemoveCurrent(TRunState& run, TTransaction* x);
 void RemoveFuture(TRunState& run, TTransaction* x);
 TTransaction* PopFuture(TRunState& run);
