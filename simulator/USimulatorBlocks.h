@@ -140,19 +140,21 @@ enum TPlainEntry : std::uint8_t {
 /// Chooses, when the block is prepared, whether its entry can be made plainly.
 void ChoosePlainEntry(TBlock& block);
 
-enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
+enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft };
 
 /// Makes the entry of x into block k plainly when the state is the ordinary one: the entity
 /// exists or may simply be made, nothing is preempted or resumed. Everything is done as the
 /// block's routine and the dispatcher would do it, the block counts included. A refusal (the
 /// facility held by one that cannot be displaced, the storage full) or an error of ADVANCE leaves
 /// x where it is, not moved; after ADVANCE or TERMINATE x has left the current chain (poLeft).
+/// RELEASE and LEAVE free what others may wait for: the scan starts again (poEnteredRestart).
 /// poGeneral, having changed nothing, when the general routine must decide.
 [[gnu::always_inline]] inline TPlainOutcome EnterPlainly(TRunState& run, TTransaction& x, TBlock& from,
                                                          TBlock& block, std::int32_t k)
 {
     TEntityStore& st = run.Store;
     const std::int32_t n = block.PlainEntity;
+    TPlainOutcome entered = poEntered;
     switch (block.PlainEntry) {
     case peQueue: {
         if (n > st.Queues.Capacity)
@@ -198,6 +200,7 @@ enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
         UpdateBusyTime(run, *f);
         f->Busy = 0;
         run.RestartScan = true;
+        entered = poEnteredRestart;
         break;
     }
     case peEnter:
@@ -214,6 +217,7 @@ enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
             UpdateStorageArea(run, *s);
             --s->Contents;
             run.RestartScan = true;
+            entered = poEnteredRestart;
         }
         break;
     }
@@ -237,5 +241,5 @@ enum TPlainOutcome { poGeneral, poEntered, poRefused, poLeft };
     --from.CurrentCount;
     ++block.CurrentCount;
     ++block.TotalCount;
-    return poEntered;
+    return entered;
 }

@@ -504,6 +504,9 @@ bool IsDecisionBlock(int blockType)
     TEntityStore& st = run.Store;
     TBlock* from = st.Block(x->CurrentBlock);   // always the block that x is in
     TBlock* next = st.Block(x->NextBlock);      // and the block it tries to enter
+    // A stopped run winds down: each transaction enters one block at most. Nothing that the loop
+    // goes on after can stop the run, nor has the scan been asked to start again at its top.
+    const bool windingDown = run.Stopped;
     for (;;) {
         const std::int32_t cur = x->CurrentBlock;
         const std::int32_t nxt = x->NextBlock;
@@ -522,7 +525,7 @@ bool IsDecisionBlock(int blockType)
         x->Moved = true;
         switch (EnterPlainly(run, *x, *from, *next, nxt)) {
         case poEntered:
-            if (run.RestartScan || run.Stopped)
+            if (windingDown)
                 return;
             from = next;
             next = next->Following;
@@ -532,6 +535,7 @@ bool IsDecisionBlock(int blockType)
             if (x->Chain == chCurrent)
                 ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
             return;
+        case poEnteredRestart:
         case poLeft:
             return;
         case poGeneral:
