@@ -95,29 +95,29 @@ void ResetStatistics(TEntityStore& store)
     for (auto& f : store.Facilities.Slots)
         if (f) {
             f->Entries = f->Busy ? 1 : 0;
-            f->Utilisation = f->AverageTime = f->BusyTime = 0;
-            f->LastChange = 0;
+            f->BusyTime = 0;
+            f->LastChange = f->EntriesAtChange = 0;
         }
     for (auto& s : store.Storages.Slots)
         if (s) {
             s->Entries = s->Contents;
-            s->AverageContents = s->Utilisation = s->AverageTime = s->Area = 0;
+            s->Area = 0;
             s->MaxContents = 0;
-            s->LastChange = 0;
+            s->LastChange = s->EntriesAtChange = s->CapacityAtChange = 0;
         }
     for (auto& q : store.Queues.Slots)
         if (q) {
             q->Entries = q->Contents;
-            q->AverageContents = q->AverageTime = q->AverageNonZeroTime = q->Area = 0;
+            q->Area = q->AverageNonZeroTime = 0;
             q->MaxContents = q->ZeroEntries = 0;
-            q->LastChange = 0;
+            q->LastChange = q->EntriesAtChange = 0;
         }
     for (auto& c : store.UserChains.Slots)
         if (c) {
             c->Entries = c->Contents;
-            c->AverageContents = c->AverageTime = c->Area = 0;
+            c->Area = 0;
             c->MaxContents = 0;
-            c->LastChange = 0;
+            c->LastChange = c->EntriesAtChange = 0;
         }
     for (auto& t : store.Tables.Slots)
         if (t) {

@@ -50,53 +50,77 @@ struct TBlock {
     TBlock* Following = nullptr;
 };
 
+// The averages of facilities, storages, queues and user chains are worked out when they are read.
+// A change keeps only what they divide: the busy time or area up to it, its clock (LastChange) and
+// the entry count it found. A divisor counts only when positive; otherwise the average is the 0 that
+// RESET, CLEAR and a storage definition leave, since the clock and the entry counts only rise between
+// those: a divisor of 0 at the last change was 0 at every change before it.
+
+/// amount / divisor for an average whose divisor counts only when positive, else 0.
+inline double PerPositive(double amount, std::int32_t divisor)
+{
+    return divisor > 0 ? amount / divisor : 0;
+}
+
 struct TFacility {
     std::uint8_t Busy = 0;            ///< SNA F
     std::int32_t Entries = 0;         ///< SNA FC
-    double Utilisation = 0;           ///< SNA FR, a fraction
-    double AverageTime = 0;           ///< SNA FT
     std::int32_t LastChange = 0;
-    double BusyTime = 0;
+    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    double BusyTime = 0;              ///< up to LastChange
     TTransaction* Holder = nullptr;   ///< the last seizer; none once that transaction is destroyed
     std::int32_t Seizers = 0;         ///< holding or preempted
     std::int32_t Preempted = 0;       ///< transactions on the preempted stack
     TTransaction* PreemptedStack = nullptr;   ///< top; linked through Next
+
+    double Utilisation() const { return PerPositive(BusyTime, LastChange); }       ///< SNA FR, a fraction
+    double AverageTime() const { return PerPositive(BusyTime, EntriesAtChange); }  ///< SNA FT
 };
 
 struct TStorage {
     std::int32_t Capacity = 0;        ///< SNA R
     std::int32_t Contents = 0;        ///< SNA S
-    double AverageContents = 0;       ///< SNA SA
     std::int32_t Entries = 0;         ///< SNA SC
-    double Utilisation = 0;           ///< SNA SR
     std::int32_t MaxContents = 0;     ///< SNA SM
-    double AverageTime = 0;           ///< SNA ST
-    double Area = 0;
     std::int32_t LastChange = 0;
+    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int32_t CapacityAtChange = 0;   ///< Capacity as the last change found it; 0 divides nothing
+    double Area = 0;                  ///< contents times time, up to LastChange
+
+    double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA SA
+    double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA ST
+    double Utilisation() const                                                   ///< SNA SR
+    {
+        return CapacityAtChange != 0 ? AverageContents() / CapacityAtChange : 0;
+    }
 };
 
 struct TQueueEntity {
     std::int32_t Contents = 0;        ///< SNA Q
-    double AverageContents = 0;       ///< SNA QA
     std::int32_t Entries = 0;         ///< SNA QC
     std::int32_t MaxContents = 0;     ///< SNA QM
-    double AverageTime = 0;           ///< SNA QT
-    double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
     std::int32_t ZeroEntries = 0;     ///< SNA QZ
-    double Area = 0;
     std::int32_t LastChange = 0;
+    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    double Area = 0;                  ///< contents times time, up to LastChange
+    double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
+
+    double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA QA
+    double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA QT
 };
 
 struct TUserChain {
     TTransaction* Head = nullptr;
     TTransaction* Tail = nullptr;
-    double AverageContents = 0;       ///< SNA CA
     std::int32_t Entries = 0;         ///< SNA CC
     std::int32_t Contents = 0;        ///< SNA CH
     std::int32_t MaxContents = 0;     ///< SNA CM
-    double AverageTime = 0;           ///< SNA CT
     std::int32_t LastChange = 0;
-    double Area = 0;
+    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    double Area = 0;                  ///< contents times time, up to LastChange
+
+    double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA CA
+    double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA CT
 };
 
 struct TTableClass {

@@ -72,9 +72,8 @@ TEST(EntityStore, ResetAndClearOfFacilitiesAndTables)
     f.Busy = 1;
     f.Entries = 9;
     f.BusyTime = 40;
-    f.Utilisation = 0.5;
-    f.AverageTime = 4;
     f.LastChange = 80;
+    f.EntriesAtChange = 8;
     f.Seizers = 2;
     f.Preempted = 1;
     st.Tables[1] = std::make_unique<TTableEntity>();
@@ -90,7 +89,7 @@ TEST(EntityStore, ResetAndClearOfFacilitiesAndTables)
     st.Blocks[1]->TotalCount = 30;
     ResetStatistics(st);
     EXPECT_EQ(f.Entries, 1);
-    EXPECT_EQ(f.BusyTime + f.Utilisation + f.AverageTime + f.LastChange, 0);
+    EXPECT_EQ(f.BusyTime + f.Utilisation() + f.AverageTime() + f.LastChange + f.EntriesAtChange, 0);
     EXPECT_EQ(f.Busy, 1);
     EXPECT_EQ(f.Seizers, 2);
     EXPECT_EQ(t.Count, 0);

@@ -210,8 +210,9 @@ void DefineStorage(TRunState& run, std::int32_t number)
         storages[number] = std::make_unique<TStorage>();
     TStorage& s = *storages[number];
     s.Capacity = TruncToInt(EvaluateOperand(run, DecodeWorking(run)));
-    s.Contents = s.Entries = s.MaxContents = s.LastChange = 0;
-    s.AverageContents = s.Utilisation = s.AverageTime = s.Area = 0;
+    s.Contents = s.Entries = s.MaxContents = 0;
+    s.LastChange = s.EntriesAtChange = s.CapacityAtChange = 0;
+    s.Area = 0;
 }
 
 void DefineTable(TRunState& run, std::int32_t number)

@@ -247,7 +247,7 @@ TEST(ResetAndClear, ResetKeepsContentsAndClearsStatistics)
     EXPECT_EQ(s.MaxContents, 0);
     EXPECT_EQ(s.Contents, 3);
     EXPECT_EQ(s.Area, 0);
-    EXPECT_EQ(s.AverageContents, 0);
+    EXPECT_EQ(s.AverageContents(), 0);
 }
 
 TEST(ResetAndClear, AStorageRedefinedAfterStartHasItsNewCapacityFromTheNextBatch)

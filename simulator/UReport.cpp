@@ -107,8 +107,8 @@ void WriteStorages(TRunState& run, TMSLst& out)
     out.WriteLn("Storage Capacity  Average   Average   Entries  Average  Current  Maximum");
     out.WriteLn("                 Contents Utilisation         Time/tran Contents Contents");
     ForEachRecord(storages, [&](std::int32_t s, const TStorage& st) {
-        out.WriteLn(Field(s, 5) + Field(st.Capacity, 11) + FieldF(st.AverageContents, 9)
-                    + FieldF(st.Utilisation, 12) + Field(st.Entries, 8) + FieldF(st.AverageTime, 10)
+        out.WriteLn(Field(s, 5) + Field(st.Capacity, 11) + FieldF(st.AverageContents(), 9)
+                    + FieldF(st.Utilisation(), 12) + Field(st.Entries, 8) + FieldF(st.AverageTime(), 10)
                     + Field(st.Contents, 9) + Field(st.MaxContents, 9));
     });
     out.WriteLn();
@@ -119,8 +119,8 @@ void WriteStorages(TRunState& run, TMSLst& out)
         HighestRecord(storages) + 1);
     ForEachRecord(storages, [&](std::int32_t s, const TStorage& st) {
         SetRow(grid, s, {
-            Whole(s), Whole(st.Capacity), FormatGridReal(st.AverageContents, 2),
-            FormatGridReal(st.Utilisation, 2), Whole(st.Entries), FormatGridReal(st.AverageTime, 2),
+            Whole(s), Whole(st.Capacity), FormatGridReal(st.AverageContents(), 2),
+            FormatGridReal(st.Utilisation(), 2), Whole(st.Entries), FormatGridReal(st.AverageTime(), 2),
             Whole(st.Contents), Whole(st.MaxContents)});
     });
 }
@@ -202,9 +202,9 @@ void WriteQueues(TRunState& run, TMSLst& out)
     out.WriteLn("Queue Maximum  Average   Total    Zero  Percent   Average   Current");
     out.WriteLn("      contents contents entries entries   zeros  time/trans contents");
     ForEachRecord(queues, [&](std::int32_t n, const TQueueEntity& q) {
-        out.WriteLn(Field(n, 5) + Field(q.MaxContents, 8) + FieldF(q.AverageContents, 10)
+        out.WriteLn(Field(n, 5) + Field(q.MaxContents, 8) + FieldF(q.AverageContents(), 10)
                     + Field(q.Entries, 7) + Field(q.ZeroEntries, 8) + FieldF(PercentZeros(q), 8)
-                    + FieldF(q.AverageTime, 11) + Field(q.Contents, 10));
+                    + FieldF(q.AverageTime(), 11) + Field(q.Contents, 10));
     });
     out.WriteLn();
 
@@ -215,9 +215,9 @@ void WriteQueues(TRunState& run, TMSLst& out)
         HighestRecord(queues) + 1);
     ForEachRecord(queues, [&](std::int32_t n, const TQueueEntity& q) {
         SetRow(grid, n, {
-            Whole(n), Whole(q.MaxContents), FormatGridReal(q.AverageContents, 3), Whole(q.Entries),
+            Whole(n), Whole(q.MaxContents), FormatGridReal(q.AverageContents(), 3), Whole(q.Entries),
             Whole(q.ZeroEntries), FormatGridReal(PercentZeros(q), 3),
-            FormatGridReal(q.AverageTime, 3), Whole(q.Contents)});
+            FormatGridReal(q.AverageTime(), 3), Whole(q.Contents)});
     });
 }
 
@@ -228,8 +228,8 @@ void WriteFacilities(TRunState& run, TMSLst& out)
     out.WriteLn("Facility   Average    Number  Average   Seizing   Preempting");
     out.WriteLn("         utilisation entries time/tran  transact. transaction");
     ForEachRecord(facilities, [&](std::int32_t n, const TFacility& f) {
-        out.WriteLn(Field(n, 5) + FieldF(f.Utilisation, 12) + Field(f.Entries, 9)
-                    + FieldF(f.AverageTime, 12) + Field(f.Seizers, 9) + Field(f.Preempted, 12));
+        out.WriteLn(Field(n, 5) + FieldF(f.Utilisation(), 12) + Field(f.Entries, 9)
+                    + FieldF(f.AverageTime(), 12) + Field(f.Seizers, 9) + Field(f.Preempted, 12));
     });
     out.WriteLn();
 
@@ -239,8 +239,8 @@ void WriteFacilities(TRunState& run, TMSLst& out)
         HighestRecord(facilities) + 1);
     ForEachRecord(facilities, [&](std::int32_t n, const TFacility& f) {
         SetRow(grid, n, {
-            Whole(n), FormatGridReal(f.Utilisation, 3), Whole(f.Entries),
-            FormatGridReal(f.AverageTime, 3), Whole(f.Seizers), Whole(f.Preempted)});
+            Whole(n), FormatGridReal(f.Utilisation(), 3), Whole(f.Entries),
+            FormatGridReal(f.AverageTime(), 3), Whole(f.Seizers), Whole(f.Preempted)});
     });
 }
 
@@ -251,8 +251,8 @@ void WriteUserChains(TRunState& run, TMSLst& out)
     out.WriteLn("User chain  Total    Average   Current   Average  Maximum");
     out.WriteLn("           entries time/trans contents  contents contents");
     ForEachRecord(chains, [&](std::int32_t n, const TUserChain& c) {
-        out.WriteLn(Field(n, 5) + Field(c.Entries, 12) + FieldF(c.AverageTime, 11)
-                    + Field(c.Contents, 9) + FieldF(c.AverageContents, 11) + Field(c.MaxContents, 9));
+        out.WriteLn(Field(n, 5) + Field(c.Entries, 12) + FieldF(c.AverageTime(), 11)
+                    + Field(c.Contents, 9) + FieldF(c.AverageContents(), 11) + Field(c.MaxContents, 9));
     });
     out.WriteLn();
 
@@ -262,8 +262,8 @@ void WriteUserChains(TRunState& run, TMSLst& out)
         HighestRecord(chains) + 1);
     ForEachRecord(chains, [&](std::int32_t n, const TUserChain& c) {
         SetRow(grid, n, {
-            Whole(n), Whole(c.Entries), FormatGridReal(c.AverageTime, 3), Whole(c.Contents),
-            FormatGridReal(c.AverageContents, 3), Whole(c.MaxContents)});
+            Whole(n), Whole(c.Entries), FormatGridReal(c.AverageTime(), 3), Whole(c.Contents),
+            FormatGridReal(c.AverageContents(), 3), Whole(c.MaxContents)});
     });
 }
 

@@ -138,8 +138,9 @@ TEST_F(Report, AStoppedRunWritesNothingAndAddsNoTable)
 TEST_F(Report, StoragesLineUpUnderTheirHeadersAndFillSkladista)
 {
     auto& st = run.Store.Storages[1] = std::make_unique<TStorage>();
-    *st = {.Capacity = 2, .Contents = 1, .AverageContents = 1.5, .Entries = 10, .Utilisation = 0.75,
-           .MaxContents = 2, .AverageTime = 15.25};
+    // average contents 91.5 / 61, utilisation that over 2, average time 91.5 / 6
+    *st = {.Capacity = 2, .Contents = 1, .Entries = 10, .MaxContents = 2, .LastChange = 61, .EntriesAtChange = 6,
+           .CapacityAtChange = 2, .Area = 91.5};
     WriteReport(run);
     const std::vector<std::string> expected = {
         "ZORVIK/DRALO Ver. 4.0, Simulating results",
@@ -248,11 +249,11 @@ TEST_F(Report, AnEmptyTableShowsZeros)
 TEST_F(Report, RedoviHasARowPerNumberAndAnEmptyRowForAMissingQueue)
 {
     auto& q1 = run.Store.Queues[1] = std::make_unique<TQueueEntity>();
-    *q1 = {.Contents = 1, .AverageContents = 1.25, .Entries = 8, .MaxContents = 3, .AverageTime = 12.5,
-           .ZeroEntries = 2};
+    *q1 = {.Contents = 1, .Entries = 8, .MaxContents = 3, .ZeroEntries = 2, .LastChange = 80, .EntriesAtChange = 8,
+           .Area = 100};
     auto& q3 = run.Store.Queues[3] = std::make_unique<TQueueEntity>();
-    *q3 = {.Contents = 0, .AverageContents = 0.0625, .Entries = 3, .MaxContents = 1,
-           .AverageTime = 2.0 / 3, .ZeroEntries = 1};
+    *q3 = {.Contents = 0, .Entries = 3, .MaxContents = 1, .ZeroEntries = 1, .LastChange = 32, .EntriesAtChange = 3,
+           .Area = 2};
     WriteReport(run);
     const std::vector<std::string> expected = {
         "ZORVIK/DRALO Ver. 4.0, Simulating results",
@@ -289,15 +290,17 @@ TEST_F(Report, AQueueNeverEnteredHasNoPercentOfZeros)
 TEST_F(Report, FacilitiesAndUserChainsFillUredjajiAndKorisnickiRedovi)
 {
     auto& f = run.Store.Facilities[2] = std::make_unique<TFacility>();
-    f->Utilisation = 0.4567;
     f->Entries = 12;
-    f->AverageTime = 7.25;
+    f->LastChange = 127;   // utilisation 58 / 127, average time 58 / 8
+    f->EntriesAtChange = 8;
+    f->BusyTime = 58;
     f->Seizers = 1;
     auto& c = run.Store.UserChains[1] = std::make_unique<TUserChain>();
     c->Entries = 4;
-    c->AverageTime = 3.5;
     c->Contents = 2;
-    c->AverageContents = 0.875;
+    c->LastChange = 16;   // average contents 14 / 16, average time 14 / 4
+    c->EntriesAtChange = 4;
+    c->Area = 14;
     c->MaxContents = 3;
     host.Width = 500;
     WriteReport(run);

@@ -24,40 +24,34 @@ inline void Accept(TTransaction& x, std::int32_t k)
 
 // ---- the statistics of facilities, storages, queues and user chains
 
-/// The time since the last change; the averages divide by the relative clock only when it is
-/// positive and by entry counts and capacities only when they are not 0.
+/// The time since the last change.
 inline double Elapsed(const TRunState& run, std::int32_t lastChange)
 {
     return static_cast<double>(run.RelativeClock) - lastChange;
 }
 
+// A change keeps what the averages divide by; they are worked out when read (UEntityStore.h).
+
 inline void UpdateBusyTime(const TRunState& run, TFacility& f)
 {
     f.BusyTime += Elapsed(run, f.LastChange) * f.Busy;
-    if (run.RelativeClock != 0)
-        f.Utilisation = f.BusyTime / run.RelativeClock;
-    if (f.Entries > 0)
-        f.AverageTime = f.BusyTime / f.Entries;
     f.LastChange = run.RelativeClock;
+    f.EntriesAtChange = f.Entries;
 }
 
-/// Area, average contents and average time of a storage, queue or user chain.
+/// Area of a storage, queue or user chain.
 template <typename Entity>
 inline void UpdateArea(const TRunState& run, Entity& e)
 {
     e.Area += Elapsed(run, e.LastChange) * e.Contents;
-    if (run.RelativeClock != 0)
-        e.AverageContents = e.Area / run.RelativeClock;
-    if (e.Entries > 0)
-        e.AverageTime = e.Area / e.Entries;
     e.LastChange = run.RelativeClock;
+    e.EntriesAtChange = e.Entries;
 }
 
 inline void UpdateStorageArea(const TRunState& run, TStorage& s)
 {
     UpdateArea(run, s);
-    if (s.Capacity != 0)
-        s.Utilisation = s.AverageContents / s.Capacity;
+    s.CapacityAtChange = s.Capacity;
 }
 
 inline void CountEntry(std::int32_t& contents, std::int32_t& entries, std::int32_t& maxContents)

@@ -178,8 +178,8 @@ TEST(Facility, PreemptionDisplacesAHolderInAdvanceAndResumesIt)
     EXPECT_EQ(f.Busy, 0);
     EXPECT_EQ(f.Entries, 2);
     EXPECT_DOUBLE_EQ(f.BusyTime, 12);
-    EXPECT_DOUBLE_EQ(f.Utilisation, 12.0 / 13);
-    EXPECT_DOUBLE_EQ(f.AverageTime, 6);
+    EXPECT_DOUBLE_EQ(f.Utilisation(), 12.0 / 13);
+    EXPECT_DOUBLE_EQ(f.AverageTime(), 6);
     EXPECT_CHAINS_SOUND(run);
 }
 
@@ -242,9 +242,9 @@ TEST(Storage, ACapacityOfTwoAdmitsTheThirdAtTheTimeOfTheLeave)
     EXPECT_EQ(s.Entries, 3);
     EXPECT_EQ(s.MaxContents, 2);
     EXPECT_DOUBLE_EQ(s.Area, 15);
-    EXPECT_DOUBLE_EQ(s.AverageContents, 15.0 / 11);
-    EXPECT_DOUBLE_EQ(s.Utilisation, 15.0 / 11 / 2);
-    EXPECT_DOUBLE_EQ(s.AverageTime, 5);
+    EXPECT_DOUBLE_EQ(s.AverageContents(), 15.0 / 11);
+    EXPECT_DOUBLE_EQ(s.Utilisation(), 15.0 / 11 / 2);
+    EXPECT_DOUBLE_EQ(s.AverageTime(), 5);
 }
 
 TEST(Queue, ZeroEntriesAndTimeAverages)
@@ -260,8 +260,8 @@ TEST(Queue, ZeroEntriesAndTimeAverages)
     EXPECT_EQ(q2.Entries, 2);
     EXPECT_EQ(q2.MaxContents, 1);
     EXPECT_DOUBLE_EQ(q2.Area, 2);
-    EXPECT_DOUBLE_EQ(q2.AverageContents, 0.4);
-    EXPECT_DOUBLE_EQ(q2.AverageTime, 1);
+    EXPECT_DOUBLE_EQ(q2.AverageContents(), 0.4);
+    EXPECT_DOUBLE_EQ(q2.AverageTime(), 1);
     EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " DEPART 3", " TERMINATE 1", " START 1", " END"})), 37);
 }
 
@@ -303,8 +303,8 @@ TEST(UserChain, UnlinkAllOfAnEmptyChain)
     EXPECT_EQ(c.Contents, 0);
     EXPECT_EQ(c.Entries, 1);
     EXPECT_DOUBLE_EQ(c.Area, 2);
-    EXPECT_DOUBLE_EQ(c.AverageContents, 2.0 / 3);
-    EXPECT_DOUBLE_EQ(c.AverageTime, 2);
+    EXPECT_DOUBLE_EQ(c.AverageContents(), 2.0 / 3);
+    EXPECT_DOUBLE_EQ(c.AverageTime(), 2);
     EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " UNLINK 4,OUT,1", "OUT TERMINATE 1", " START 1", " END"})), 41);
 }
 
@@ -329,4 +329,108 @@ TEST(Tabulate, ValuesFallIntoTheirClasses)
     EXPECT_DOUBLE_EQ(t.Mean, 65.004 / 6);
     EXPECT_NEAR(t.MeanSquare, (100 + 10.004 * 10.004 + 121 + 400 + 441 + 49) / 6, 1e-9);
     EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " TABULATE 2", " TERMINATE 1", " START 1", " END"})), 27);
+}
+
+// Whole runs at the edges of the averages' divisions: changes at clock 0, an entry count of 0, a
+// capacity of 0 or redefined, RESET and CLEAR, reports between batches and reads of entities that
+// have not changed since RESET. The report rows are those of the runs that divided at every change;
+// the SNAs, read at the end, are written as the division that gave them.
+TEST(Statistics, AveragesAtTheEdgesOfTheirDivisions)
+{
+    struct Sna { int code; std::int32_t entity; double value; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> model;
+        std::vector<std::string> rows;   ///< in the order the reports give them
+        std::vector<Sna> snas;
+    };
+    const std::string storage = "                 Contents Utilisation         Time/tran Contents Contents";
+    const std::string queue = "      contents contents entries entries   zeros  time/trans contents";
+    const std::string facility = "         utilisation entries time/tran  transact. transaction";
+    const std::string chain = "           entries time/trans contents  contents contents";
+    const std::vector<std::string> entities = {
+        "1 STORAGE 2", " SIMULATE", " GENERATE 1,,,1", " QUEUE 1", " ENTER 1", " SEIZE 1", " LINK 1,FIFO",
+        " GENERATE 5,,,1", " TERMINATE 1", " START 1"};
+    auto with = [](std::vector<std::string> lines, std::initializer_list<std::string> more) {
+        lines.insert(lines.end(), more);
+        return lines;
+    };
+    const Case cases[] = {
+        {"changes at clock 0 after RESET, by one that waited 0 at the end of the batch before",
+         {"1 STORAGE 2", " SIMULATE", " GENERATE 5,,,1", " QUEUE 1", " ENTER 1", " SEIZE 1", " ADVANCE 0",
+          " DEPART 1", " LEAVE 1", " RELEASE 1", " TERMINATE", " GENERATE 5,,,1", " TERMINATE 2", " GENERATE 4",
+          " TERMINATE 1", " START 2", " RESET", " START 1", " END"},
+         {"Relative clock            4  Absolute clock            9",
+          storage, "     1           2      .000         .000        1       .000         0         0",
+          queue, "     1        0       .000       1        0     .000        .000          0",
+          facility, "     1         .000         1         .000         0            0"},
+         {{snaSA, 1, 0}, {snaSR, 1, 0}, {snaST, 1, 0.0 / 1}, {snaQA, 1, 0}, {snaQT, 1, 0.0 / 1}, {snaFR, 1, 0},
+          {snaFT, 1, 0.0 / 1}}},
+        {"RESET keeps the contents: what is held has no average until it changes",
+         with(entities, {" RESET", " START 1", " END"}),
+         {storage, "     1           2      .000         .000        1       .000         1         1",
+          queue, "     1        1       .000       1        0     .000        .000          1",
+          facility, "     1         .000         1         .000         1            0",
+          chain, "     1            1        .000         1        .000         1",
+          storage, "     1           2     1.000         .500        2      1.000         2         2",
+          queue, "     1        2      1.000       2        0     .000       1.000          2",
+          facility, "     1         .000         1         .000         1            0",
+          chain, "     1            1        .000         1        .000         0"},
+         {{snaSA, 1, 1.0 / 1}, {snaSR, 1, 1.0 / 1 / 2}, {snaST, 1, 1.0 / 1}, {snaQA, 1, 1.0 / 1},
+          {snaQT, 1, 1.0 / 1}, {snaFR, 1, 0}, {snaFT, 1, 0}, {snaCA, 1, 0}, {snaCT, 1, 0}}},
+        {"CLEAR keeps the entry counts of RESET for the first changes after it",
+         with(entities, {" CLEAR", " START 1", " END"}),
+         {storage, "     1           2      .000         .000        1       .000         1         1",
+          storage, "     1           2      .000         .000        2       .000         1         1",
+          queue, "     1        1       .000       2        0     .000        .000          1",
+          facility, "     1         .000         2         .000         1            0",
+          chain, "     1            2        .000         1        .000         1"},
+         {{snaSA, 1, 0}, {snaSR, 1, 0}, {snaST, 1, 0}, {snaQT, 1, 0}, {snaFT, 1, 0}, {snaCT, 1, 0}}},
+        {"each average time divides by the entries before the entry that changed it last",
+         {"1 STORAGE 2", "2 STORAGE 3", " SIMULATE", " GENERATE 4,,,2", " QUEUE 1", " ENTER 1", " SEIZE 1",
+          " TEST E C1,8,REL", " TERMINATE 1", "REL ADVANCE 2", " DEPART 1", " LEAVE 1", " RELEASE 1", " TERMINATE",
+          " GENERATE 3,,,2", " LINK 2,FIFO", " GENERATE 5,,,1", " UNLINK 2,OUT,1", " TERMINATE", "OUT TERMINATE",
+          " START 1", " END"},
+         {storage, "     1           2      .250         .125        2      2.000         1         1",
+          "     2           3      .000         .000        0       .000         0         0",
+          queue, "     1        1       .250       2        0     .000       2.000          1",
+          facility, "     1         .250         2        2.000         1            0",
+          chain, "     2            2       2.000         1        .333         1"},
+         {{snaSA, 1, 2.0 / 8}, {snaSR, 1, 2.0 / 8 / 2}, {snaST, 1, 2.0 / 1}, {snaQA, 1, 2.0 / 8},
+          {snaQT, 1, 2.0 / 1}, {snaFR, 1, 2.0 / 8}, {snaFT, 1, 2.0 / 1}, {snaCA, 2, 2.0 / 6}, {snaCT, 2, 2.0 / 1},
+          {snaSA, 2, 0}, {snaSR, 2, 0}, {snaST, 2, 0}}},
+        {"a capacity of 0 keeps utilisation 0, and a redefinition starts the storage afresh",
+         {"1 STORAGE 0", " SIMULATE", " GENERATE 2", " LEAVE 1", " TERMINATE 1", " START 2", "1 STORAGE 4",
+          " START 2", "1 STORAGE 0", " START 2", " END"},
+         {storage, "     1           0     -.500         .000        0       .000        -2         0",
+          storage, "     1           4     -.250        -.062        0       .000        -2         0",
+          storage, "     1           0     -.167         .000        0       .000        -2         0"},
+         {{snaSA, 1, -2.0 / 12}, {snaSR, 1, 0}, {snaST, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string source;
+        for (const std::string& line : c.model)
+            source += line + "\r\n";
+        TRecordingHost host;
+        TRunState& run = Simulate(source, host);
+        ASSERT_EQ(run.ErrorNumber, 0);
+        const std::string report = TakeReportLines()->Text();
+        size_t at = 0;
+        for (const std::string& row : c.rows) {
+            const size_t found = report.find(row + "\r\n", at);
+            if (found == std::string::npos) {
+                ADD_FAILURE() << "no row after the last found: " << row << "\n" << report;
+                break;
+            }
+            at = found + row.size();
+        }
+        for (const Sna& s : c.snas) {
+            TSnaRef ref;
+            ref.SnaCode = s.code;
+            ref.ArgValue = s.entity;
+            EvaluateSna(run, ref);
+            EXPECT_EQ(ref.Result, s.value) << kSnaInfo[static_cast<size_t>(s.code)].Name << s.entity;
+        }
+    }
 }

@@ -61,6 +61,18 @@ bool RecordField(TRunState& run, TRecordTable<Record>& table, std::int32_t n, Fi
     return true;
 }
 
+/// v = the average of record n of the table, worked out from the record; as RecordField.
+template <typename Record>
+bool RecordAverage(TRunState& run, TRecordTable<Record>& table, std::int32_t n, double (Record::*average)() const,
+                   double& v)
+{
+    if (!EnsureEntity(run, table, n))
+        return false;
+    if (const Record* r = table[n].get())
+        v = (r->*average)();
+    return true;
+}
+
 /// The SNAs of the active transaction: M1, MP, P, PR.
 bool TransactionSna(TRunState& run, int code, std::int32_t n, double& v)
 {
@@ -124,31 +136,31 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
         return true;
     case snaM1: case snaMP: case snaP: case snaPR:
         return TransactionSna(run, code, n, v);
-    case snaCA: return RecordField(run, st.UserChains, n, &TUserChain::AverageContents, v);
+    case snaCA: return RecordAverage(run, st.UserChains, n, &TUserChain::AverageContents, v);
     case snaCC: return RecordField(run, st.UserChains, n, &TUserChain::Entries, v);
     case snaCH: return RecordField(run, st.UserChains, n, &TUserChain::Contents, v);
     case snaCM: return RecordField(run, st.UserChains, n, &TUserChain::MaxContents, v);
-    case snaCT: return RecordField(run, st.UserChains, n, &TUserChain::AverageTime, v);
+    case snaCT: return RecordAverage(run, st.UserChains, n, &TUserChain::AverageTime, v);
     case snaF: return RecordField(run, st.Facilities, n, &TFacility::Busy, v);
     case snaFC: return RecordField(run, st.Facilities, n, &TFacility::Entries, v);
-    case snaFR: return RecordField(run, st.Facilities, n, &TFacility::Utilisation, v);
-    case snaFT: return RecordField(run, st.Facilities, n, &TFacility::AverageTime, v);
+    case snaFR: return RecordAverage(run, st.Facilities, n, &TFacility::Utilisation, v);
+    case snaFT: return RecordAverage(run, st.Facilities, n, &TFacility::AverageTime, v);
     case snaN: return RecordField(run, st.Blocks, n, &TBlock::TotalCount, v);
     case snaW: return RecordField(run, st.Blocks, n, &TBlock::CurrentCount, v);
     case snaQ: return RecordField(run, st.Queues, n, &TQueueEntity::Contents, v);
-    case snaQA: return RecordField(run, st.Queues, n, &TQueueEntity::AverageContents, v);
+    case snaQA: return RecordAverage(run, st.Queues, n, &TQueueEntity::AverageContents, v);
     case snaQC: return RecordField(run, st.Queues, n, &TQueueEntity::Entries, v);
     case snaQM: return RecordField(run, st.Queues, n, &TQueueEntity::MaxContents, v);
-    case snaQT: return RecordField(run, st.Queues, n, &TQueueEntity::AverageTime, v);
+    case snaQT: return RecordAverage(run, st.Queues, n, &TQueueEntity::AverageTime, v);
     case snaQX: return RecordField(run, st.Queues, n, &TQueueEntity::AverageNonZeroTime, v);
     case snaQZ: return RecordField(run, st.Queues, n, &TQueueEntity::ZeroEntries, v);
     case snaR: return RecordField(run, st.Storages, n, &TStorage::Capacity, v);
     case snaS: return RecordField(run, st.Storages, n, &TStorage::Contents, v);
-    case snaSA: return RecordField(run, st.Storages, n, &TStorage::AverageContents, v);
+    case snaSA: return RecordAverage(run, st.Storages, n, &TStorage::AverageContents, v);
     case snaSC: return RecordField(run, st.Storages, n, &TStorage::Entries, v);
     case snaSM: return RecordField(run, st.Storages, n, &TStorage::MaxContents, v);
-    case snaSR: return RecordField(run, st.Storages, n, &TStorage::Utilisation, v);
-    case snaST: return RecordField(run, st.Storages, n, &TStorage::AverageTime, v);
+    case snaSR: return RecordAverage(run, st.Storages, n, &TStorage::Utilisation, v);
+    case snaST: return RecordAverage(run, st.Storages, n, &TStorage::AverageTime, v);
     case snaTB: return RecordField(run, st.Tables, n, &TTableEntity::Mean, v);
     case snaTC: return RecordField(run, st.Tables, n, &TTableEntity::Count, v);
     case snaTD: return RecordField(run, st.Tables, n, &TTableEntity::MeanSquare, v);

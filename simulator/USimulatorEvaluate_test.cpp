@@ -278,20 +278,25 @@ TEST_F(Evaluation, EveryRecordSnaReadsItsOwnField)
 {
     TEntityStore& st = run.Store;
     st.UserChains[3] = std::make_unique<TUserChain>();
-    *st.UserChains[3] = {nullptr, nullptr, 1.5, 2, 3, 4, 5.5, 0, 0};
+    // the averages divide Area by LastChange and by EntriesAtChange
+    *st.UserChains[3] = {.Entries = 2, .Contents = 3, .MaxContents = 4, .LastChange = 11, .EntriesAtChange = 3,
+                         .Area = 16.5};
     st.Facilities[3] = std::make_unique<TFacility>();
     TFacility& f = *st.Facilities[3];
     f.Busy = 1;
     f.Entries = 12;
-    f.Utilisation = 0.25;
-    f.AverageTime = 13.5;
+    f.LastChange = 108;
+    f.EntriesAtChange = 2;
+    f.BusyTime = 27;
     st.Blocks[3] = std::make_unique<TBlock>();
     st.Blocks[3]->TotalCount = 21;
     st.Blocks[3]->CurrentCount = 22;
     st.Queues[3] = std::make_unique<TQueueEntity>();
-    *st.Queues[3] = {31, 31.5, 32, 33, 34.5, 35.5, 36, 0, 0};
+    *st.Queues[3] = {.Contents = 31, .Entries = 32, .MaxContents = 33, .ZeroEntries = 36, .LastChange = 23,
+                     .EntriesAtChange = 21, .Area = 724.5, .AverageNonZeroTime = 35.5};
     st.Storages[3] = std::make_unique<TStorage>();
-    *st.Storages[3] = {41, 42, 42.5, 43, 0.75, 44, 45.5, 0, 0};
+    *st.Storages[3] = {.Capacity = 41, .Contents = 42, .Entries = 43, .MaxContents = 44, .LastChange = 91,
+                       .EntriesAtChange = 85, .CapacityAtChange = 41, .Area = 3867.5};
     st.Tables[3] = std::make_unique<TTableEntity>();
     st.Tables[3]->Mean = 51.5;
     st.Tables[3]->Count = 52;
@@ -301,7 +306,7 @@ TEST_F(Evaluation, EveryRecordSnaReadsItsOwnField)
     const Case cases[] = {
         {snaCA, 1.5}, {snaCC, 2}, {snaCH, 3}, {snaCM, 4}, {snaCT, 5.5}, {snaF, 1}, {snaFC, 12}, {snaFR, 0.25},
         {snaFT, 13.5}, {snaN, 21}, {snaW, 22}, {snaQ, 31}, {snaQA, 31.5}, {snaQC, 32}, {snaQM, 33}, {snaQT, 34.5},
-        {snaQX, 35.5}, {snaQZ, 36}, {snaR, 41}, {snaS, 42}, {snaSA, 42.5}, {snaSC, 43}, {snaSR, 0.75}, {snaSM, 44},
+        {snaQX, 35.5}, {snaQZ, 36}, {snaR, 41}, {snaS, 42}, {snaSA, 42.5}, {snaSC, 43}, {snaSR, 42.5 / 41}, {snaSM, 44},
         {snaST, 45.5}, {snaTB, 51.5}, {snaTC, 52}, {snaTD, 53.5}, {snaX, -61},
     };
     for (const Case& c : cases) {

@@ -72,21 +72,22 @@ std::string EndState(const TRunState& run)
         out << ' ' << b.TotalCount << '/' << b.CurrentCount << '/' << b.Pending;
     });
     DescribeTable(out, "facilities", st.Facilities, [&](const TFacility& f) {
-        out << ' ' << int(f.Busy) << ' ' << f.Entries << ' ' << f.Utilisation << ' ' << f.AverageTime << ' '
-            << f.LastChange << ' ' << f.BusyTime << ' ' << f.Seizers << ' ' << f.Preempted << ' '
+        out << ' ' << int(f.Busy) << ' ' << f.Entries << ' ' << f.Utilisation() << ' ' << f.AverageTime() << ' '
+            << f.LastChange << ' ' << f.EntriesAtChange << ' ' << f.BusyTime << ' ' << f.Seizers << ' ' << f.Preempted << ' '
             << (f.Holder ? f.Holder->MarkTime : -1);
         DescribeChain(out, " preempted", f.PreemptedStack);
     });
     DescribeTable(out, "storages", st.Storages, [&](const TStorage& s) {
-        out << ' ' << s.Capacity << ' ' << s.Contents << ' ' << s.AverageContents << ' ' << s.Entries << ' '
-            << s.MaxContents << ' ' << s.Area << ' ' << s.LastChange;
+        out << ' ' << s.Capacity << ' ' << s.Contents << ' ' << s.AverageContents() << ' ' << s.Utilisation() << ' '
+            << s.AverageTime() << ' ' << s.Entries << ' ' << s.MaxContents << ' ' << s.Area << ' ' << s.LastChange;
     });
     DescribeTable(out, "queues", st.Queues, [&](const TQueueEntity& q) {
         out << ' ' << q.Contents << ' ' << q.Entries << ' ' << q.MaxContents << ' ' << q.ZeroEntries << ' '
-            << q.Area << ' ' << q.LastChange;
+            << q.Area << ' ' << q.LastChange << ' ' << q.EntriesAtChange;
     });
     DescribeTable(out, "user chains", st.UserChains, [&](const TUserChain& c) {
-        out << ' ' << c.Contents << ' ' << c.Entries << ' ' << c.MaxContents << ' ' << c.Area;
+        out << ' ' << c.Contents << ' ' << c.Entries << ' ' << c.MaxContents << ' ' << c.Area << ' '
+            << c.EntriesAtChange;
         DescribeChain(out, " members", c.Head);
     });
     DescribeTable(out, "tables", st.Tables, [&](const TTableEntity& t) { out << ' ' << t.Count << ' ' << t.Sum; });
