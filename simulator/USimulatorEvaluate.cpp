@@ -114,7 +114,7 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
             SimulationError(run, seRandomOutsideTable);
             return false;
         }
-        NextRandom(st.RnGenerators[n]);
+        NextRandomAhead(st.RnGenerators[n]);
         v = st.RnGenerators[n].Value;
         return true;
     case snaX:
@@ -175,7 +175,8 @@ double EvaluateReference(TRunState& run, const TBlockOperand& operand)
         // evaluated as on a copy: the operand keeps its Result, which an error returns
         const TSnaRef& sna = operand.Sna;
         auto& functions = run.Store.Functions;
-        if (sna.SnaCode == snaFN && sna.ArgMode == 0 && sna.ArgValue >= 0 && sna.ArgValue <= functions.Threshold) {
+        if (sna.SnaCode == snaFN && sna.ArgMode == 0 &&
+            static_cast<std::uint32_t>(sna.ArgValue) <= static_cast<std::uint32_t>(functions.Threshold)) {
             // a function named directly, the usual time operand: no table check can fail
             TFunctionEntity* f = functions[sna.ArgValue].get();
             if (!f)
@@ -230,30 +231,10 @@ private:
     bool& flag_;
 };
 
-inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
+/// f.Result for argument x; kDrawn: x is a draw of a generator, never a NaN.
+template <bool kDrawn>
+[[gnu::always_inline]] inline void SetFunctionResult(TFunctionEntity& f, double x)
 {
-    if (f.Evaluating)
-        return SimulationError(run, seSelfReference);
-    if (f.PointCount < 1)
-        return SimulationError(run, seFunctionWithoutPoints);
-    TSnaRef& arg = f.Argument;
-    auto& generators = run.Store.RnGenerators;
-    double x = 0;
-    if (arg.SnaCode == snaRN && arg.ArgMode == 0 && arg.ArgValue >= 0 && arg.ArgValue <= generators.Threshold) {
-        // a generator named directly inside its table: a draw that cannot fail or refer back to f
-        TRandomGenerator& g = generators[arg.ArgValue];
-        NextRandom(g);
-        x = g.Value / 1000;
-    } else {
-        {
-            TEvaluating guard(f.Evaluating);
-            EvaluateSna(run, arg);
-        }
-        x = arg.Result;   // after an error, the value it had
-        if (arg.SnaCode == snaRN)
-            x /= 1000;
-    }
-    arg.Result = x;
     const auto& pt = f.Points;
     const int last = f.PointCount;
     if (x <= pt[1].X) {
@@ -269,7 +250,7 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
         const TFunctionPoint& b = pt[static_cast<size_t>(k + 1)];
         f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
     };
-    if (f.Bucketed && x == x) {   // a NaN takes the search below, which ends at the last interval
+    if (f.Bucketed && (kDrawn || x == x)) {   // a NaN takes the search below, which ends at the last interval
         // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
         int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
         while (x > pt[static_cast<size_t>(k + 1)].X)
@@ -291,6 +272,32 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
     for (int k = 1; k < last; ++k)
         if (pt[static_cast<size_t>(k)].X < x && x <= pt[static_cast<size_t>(k + 1)].X)
             interpolate(k);   // the last interval that holds x decides
+}
+
+inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
+{
+    if (f.Evaluating)
+        return SimulationError(run, seSelfReference);
+    if (f.PointCount < 1)
+        return SimulationError(run, seFunctionWithoutPoints);
+    TSnaRef& arg = f.Argument;
+    auto& generators = run.Store.RnGenerators;
+    if (arg.SnaCode == snaRN && arg.ArgMode == 0 &&
+        static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold)) {
+        // a generator named directly inside its table: a draw that cannot fail or refer back to f
+        const double x = NextRandomAhead(generators[arg.ArgValue]);
+        arg.Result = x;
+        return SetFunctionResult<true>(f, x);
+    }
+    {
+        TEvaluating guard(f.Evaluating);
+        EvaluateSna(run, arg);
+    }
+    double x = arg.Result;   // after an error, the value it had
+    if (arg.SnaCode == snaRN)
+        x /= 1000;
+    arg.Result = x;
+    SetFunctionResult<false>(f, x);
 }
 
 }  // namespace
