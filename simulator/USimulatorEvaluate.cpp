@@ -156,8 +156,9 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
     }
 }
 
-/// EvaluateFunction, written out in the evaluation of an operand that names a function directly.
-void ApplyFunction(TRunState& run, TFunctionEntity& f);
+/// EvaluateFunction, written out in the evaluation of an operand that names a function directly;
+/// returns the function's Result.
+double ApplyFunction(TRunState& run, TFunctionEntity& f);
 
 }  // namespace
 
@@ -168,22 +169,15 @@ std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n)
     return value;
 }
 
-double EvaluateReference(TRunState& run, const TBlockOperand& operand)
+namespace {
+
+/// EvaluateReference of every operand but a function named directly.
+[[gnu::noinline]] double EvaluateOtherReference(TRunState& run, const TBlockOperand& operand)
 {
     switch (operand.OperandKind) {
     case boSna: {
         // evaluated as on a copy: the operand keeps its Result, which an error returns
         const TSnaRef& sna = operand.Sna;
-        auto& functions = run.Store.Functions;
-        if (sna.SnaCode == snaFN && sna.ArgMode == 0 &&
-            static_cast<std::uint32_t>(sna.ArgValue) <= static_cast<std::uint32_t>(functions.Threshold)) {
-            // a function named directly, the usual time operand: no table check can fail
-            TFunctionEntity* f = functions[sna.ArgValue].get();
-            if (!f)
-                return 0;
-            ApplyFunction(run, *f);
-            return f->Result;
-        }
         std::int32_t n = 0;
         double v = 0;
         if (!Resolve(run, sna.ArgMode, sna.ArgValue, n) || !SnaValue(run, sna.SnaCode, n, v))
@@ -195,6 +189,21 @@ double EvaluateReference(TRunState& run, const TBlockOperand& operand)
     default:
         return operand.Constant;
     }
+}
+
+}  // namespace
+
+double EvaluateReference(TRunState& run, const TBlockOperand& operand)
+{
+    const TSnaRef& sna = operand.Sna;
+    auto& functions = run.Store.Functions;
+    if (operand.OperandKind == boSna && sna.SnaCode == snaFN && sna.ArgMode == 0 &&
+        static_cast<std::uint32_t>(sna.ArgValue) <= static_cast<std::uint32_t>(functions.Threshold)) {
+        // a function named directly, the usual time operand: no table check can fail
+        TFunctionEntity* f = functions[sna.ArgValue].get();
+        return f ? ApplyFunction(run, *f) : 0;
+    }
+    return EvaluateOtherReference(run, operand);
 }
 
 void EvaluateSna(TRunState& run, TSnaRef& sna)
@@ -274,12 +283,16 @@ template <bool kDrawn>
             interpolate(k);   // the last interval that holds x decides
 }
 
-inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
+double ApplyFunction(TRunState& run, TFunctionEntity& f)
 {
-    if (f.Evaluating)
-        return SimulationError(run, seSelfReference);
-    if (f.PointCount < 1)
-        return SimulationError(run, seFunctionWithoutPoints);
+    if (f.Evaluating) {
+        SimulationError(run, seSelfReference);
+        return f.Result;
+    }
+    if (f.PointCount < 1) {
+        SimulationError(run, seFunctionWithoutPoints);
+        return f.Result;
+    }
     TSnaRef& arg = f.Argument;
     auto& generators = run.Store.RnGenerators;
     if (arg.SnaCode == snaRN && arg.ArgMode == 0 &&
@@ -287,7 +300,8 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
         // a generator named directly inside its table: a draw that cannot fail or refer back to f
         const double x = NextRandomAhead(generators[arg.ArgValue]);
         arg.Result = x;
-        return SetFunctionResult<true>(f, x);
+        SetFunctionResult<true>(f, x);
+        return f.Result;
     }
     {
         TEvaluating guard(f.Evaluating);
@@ -298,6 +312,7 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
         x /= 1000;
     arg.Result = x;
     SetFunctionResult<false>(f, x);
+    return f.Result;
 }
 
 }  // namespace
