@@ -48,6 +48,14 @@ struct TBlock {
     /// The block numbered one higher, none when there is none: where a transaction goes on to
     /// after entering this block plainly. Set when a batch has prepared its blocks.
     TBlock* Following = nullptr;
+    /// GENERATE only, chosen when the block is prepared: its operands A, C, D and E are plain
+    /// numbers (then these), so that an arrival evaluates only B; B names a function (A times it).
+    bool PlainArrival = false;
+    bool SpreadIsFunction = false;
+    std::int32_t ArrivalMean = 0;
+    std::int32_t ArrivalOffset = 0;
+    std::int32_t ArrivalLimit = 0;
+    std::int32_t ArrivalPriority = 0;
 };
 
 // The averages of facilities, storages, queues and user chains are worked out when they are read.
@@ -178,6 +186,13 @@ struct TRandomGenerator {
     std::int32_t Seed = 0;
     std::int32_t Multiplier = 16807;
     double Value = 0;                 ///< the last draw, 0 up to about 1000
+    /// RN generators: the next draw, worked out one draw ahead so that a draw does not wait for its
+    /// divisions: the seed that follows AheadOf, its Value and that Value / 1000 (what a function
+    /// reads of an RN argument). A draw from any other Seed works them out afresh first.
+    double NextValue = 0;
+    std::int32_t AheadOf = 0;
+    std::int32_t NextSeed = 0;
+    double NextFraction = 0;
 };
 
 /// A table indexed 0..Capacity by entity number. Pointer tables hold no record in an empty slot.

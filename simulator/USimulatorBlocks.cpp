@@ -22,9 +22,25 @@ TOperandValues EvaluateBlockOperands(TRunState& run, const TBlock& block)
     return v;
 }
 
+namespace {
+
+bool IsFunctionReference(const TBlockOperand& operand)
+{
+    return operand.OperandKind == boSna && operand.Sna.SnaCode == snaFN;
+}
+
+}  // namespace
+
 void ChoosePlainEntry(TBlock& block)
 {
     block.PlainEntry = peNone;
+    if (block.BlockType == stGenerate) {
+        const auto& op = block.Operands;
+        block.SpreadIsFunction = IsFunctionReference(op[2]);
+        block.PlainArrival = FixedNumber(op[1], block.ArrivalMean) && FixedNumber(op[3], block.ArrivalOffset) &&
+                             FixedNumber(op[4], block.ArrivalLimit) && FixedNumber(op[5], block.ArrivalPriority);
+        return;
+    }
     std::int32_t n = 0;
     if (!FixedNumber(block.Operands[1], n) || n < 0)
         return;
@@ -37,9 +53,12 @@ void ChoosePlainEntry(TBlock& block)
     case stLeave: block.PlainEntry = peLeave; break;
     case stTerminate: block.PlainEntry = peTerminate; break;
     case stAdvance:
-        if (!FixedNumber(block.Operands[2], block.PlainB) || block.PlainB < 0)
+        if (IsFunctionReference(block.Operands[2]))
+            block.PlainEntry = peAdvanceFunction;   // A times the function, evaluated at each entry
+        else if (FixedNumber(block.Operands[2], block.PlainB) && block.PlainB >= 0)
+            block.PlainEntry = peAdvance;
+        else
             return;
-        block.PlainEntry = peAdvance;
         break;
     default: return;
     }
@@ -47,11 +66,6 @@ void ChoosePlainEntry(TBlock& block)
 }
 
 namespace {
-
-bool IsFunctionReference(const TBlockOperand& operand)
-{
-    return operand.OperandKind == boSna && operand.Sna.SnaCode == snaFN;
-}
 
 /// P(n) or X(n) by the mode: replace, add or subtract the truncated value.
 std::int32_t Combine(std::int32_t old, double mode, double value)
@@ -85,13 +99,13 @@ void LeaveDecision(TRunState& run, TTransaction& x, std::int32_t k)
 void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
 {
     TTransaction& x = *run.ActiveTransaction;
-    double a = EvaluateOperand(run, block.Operands[1]);
-    double b = EvaluateOperand(run, block.Operands[2]);
-    if (IsFunctionReference(block.Operands[2])) {
-        a *= b;
-        b = 0;
-    }
-    Advance(run, x, run.Store.Block(x.CurrentBlock), block, k, a, b);
+    const double a = EvaluateOperand(run, block.Operands[1]);
+    const double b = EvaluateOperand(run, block.Operands[2]);
+    TBlock* from = run.Store.Block(x.CurrentBlock);
+    if (IsFunctionReference(block.Operands[2]))
+        AdvanceTimesFunction(run, x, from, block, k, a, b);
+    else
+        Advance(run, x, from, block, k, a, b);
 }
 
 // TERMINATE A: the transaction leaves the model, the count falls by A

@@ -90,16 +90,11 @@ void BlockLink(TRunState& run, TBlock& block, std::int32_t k);
 void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k);
 void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
 
-/// ADVANCE A,B into block k from block `from`: x waits a plus or minus b, rounded, on the future
-/// chain. False, x staying where it is, after the error of a wait below 0 or beyond the largest
-/// clock value.
-[[gnu::always_inline]] inline bool Advance(TRunState& run, TTransaction& x, TBlock* from, TBlock& block,
-                                           std::int32_t k, double a, double b)
+/// ADVANCE into block k from block `from`: x waits t on the future chain. False, x staying where it
+/// is, after the error of a wait below 0 or beyond the largest clock value.
+[[gnu::always_inline]] inline bool AdvanceFor(TRunState& run, TTransaction& x, TBlock* from, TBlock& block,
+                                              std::int32_t k, std::int32_t t)
 {
-    TRandomGenerator& g = run.Store.InternalGenerators[2];
-    if (b > 0)
-        NextRandom(g);
-    const std::int32_t t = RoundToInt(a + (g.Value - 500) * 0.002 * b);
     if (t < 0) {
         BlockError(run, 23);
         return false;
@@ -122,13 +117,33 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
     return true;
 }
 
+/// ADVANCE A,B: x waits a plus or minus b, rounded.
+[[gnu::always_inline]] inline bool Advance(TRunState& run, TTransaction& x, TBlock* from, TBlock& block,
+                                           std::int32_t k, double a, double b)
+{
+    TRandomGenerator& g = run.Store.InternalGenerators[2];
+    if (b > 0)
+        NextRandom(g);
+    return AdvanceFor(run, x, from, block, k, RoundToInt(a + (g.Value - 500) * 0.002 * b));
+}
+
+/// ADVANCE A,FN$f: x waits a times the function, rounded. The spread term of Advance with b = 0 is
+/// a zero, the last draw being a finite number, and adding a zero changes no rounded wait.
+[[gnu::always_inline]] inline bool AdvanceTimesFunction(TRunState& run, TTransaction& x, TBlock* from,
+                                                        TBlock& block, std::int32_t k, double a, double fn)
+{
+    return AdvanceFor(run, x, from, block, k, RoundToInt(a * fn));
+}
+
 // ---- entries without the general routine
 
 /// The blocks whose entry, when their operands are plain numbers, is made in the dispatcher
 /// itself: the facility, storage and queue blocks, ADVANCE and TERMINATE, which nearly every model
-/// passes at every step.
+/// passes at every step. ADVANCE A,FN$f with A a plain number too: its function is evaluated at
+/// each entry, as the general routine would.
 enum TPlainEntry : std::uint8_t {
-    peNone = 0, peQueue, peDepart, peSeize, peRelease, peEnter, peLeave, peAdvance, peTerminate
+    peNone = 0, peQueue, peDepart, peSeize, peRelease, peEnter, peLeave, peAdvance, peAdvanceFunction,
+    peTerminate
 };
 
 /// Chooses, when the block is prepared, whether its entry can be made plainly.
@@ -217,6 +232,9 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
     }
     case peAdvance:
         return Advance(run, x, &from, block, k, n, block.PlainB) ? poLeft : poRefused;
+    case peAdvanceFunction:
+        return AdvanceTimesFunction(run, x, &from, block, k, n, EvaluateReference(run, block.Operands[2]))
+            ? poLeft : poRefused;
     case peTerminate:
         // TERMINATE A: the transaction leaves the model, the count falls by A
         run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - n);

@@ -64,6 +64,43 @@ TEST(Advance, AFunctionAsSpreadMultipliesTheMeanAndDrawsNothing)
     EXPECT_EQ(run.Store.InternalGenerators[2].Seed, 23);
 }
 
+TEST(Advance, ATimesAFunctionWaitsAndFailsAlikeWithAPlainOrAnEvaluatedA)
+{
+    // ADVANCE 3,FN1 enters in the dispatcher itself, ADVANCE X5,FN1 through the block routine
+    struct Case { const char* name; const char* function; const char* points; int error; std::int32_t wait; };
+    const Case cases[] = {
+        {"a wait", "1 FUNCTION X2,D1", "0,4", 0, 12},
+        {"a wait that rounds", "1 FUNCTION X2,D1", "0,2.5", 0, 8},
+        {"a wait below 0", "1 FUNCTION X2,D1", "0,-2", 23, 0},
+        {"a wait beyond the largest clock value", "1 FUNCTION X2,D1", "0,999999999", seTimeOverflow, 0},
+        {"a function that names itself", "1 FUNCTION FN1,C2", "0,0/1,5",
+         seSelfReference, 0},
+    };
+    for (const Case& c : cases) {
+        std::string outcome[2];
+        for (int evaluated = 0; evaluated < 2; ++evaluated) {
+            SCOPED_TRACE(std::string(c.name) + (evaluated ? ", A evaluated" : ", A plain"));
+            TRecordingHost host;
+            const std::string advance = evaluated ? " ADVANCE X5,FN1" : " ADVANCE 3,FN1";
+            TRunState& run = Simulate(Join({" SIMULATE", " INITIAL X5,3", c.function, c.points, " GENERATE 10,,,1",
+                                            advance, Record("M1"), " TERMINATE 1", " START 1", " END"}),
+                                      host);
+            EXPECT_EQ(run.ErrorNumber, c.error);
+            EXPECT_EQ(run.Store.Savevalues[1], c.wait);
+            EXPECT_EQ(run.Store.InternalGenerators[2].Seed, 23);   // the function replaces the spread
+            std::ostringstream state;
+            state << "clock " << run.RelativeClock << ", moves left " << run.MovesLeft << ", blocks";
+            for (std::int32_t n = 1; n <= 6; ++n)
+                state << ' ' << run.Store.Block(n)->CurrentCount << '/' << run.Store.Block(n)->TotalCount;
+            for (const TTransaction* x = run.CurrentChain.First; x; x = x->Next)
+                state << ", in " << x->CurrentBlock << " moved " << x->Moved;
+            outcome[evaluated] = state.str();
+            EXPECT_CHAINS_SOUND(run);
+        }
+        EXPECT_EQ(outcome[0], outcome[1]) << c.name;
+    }
+}
+
 TEST(Transfer, FractionsAndUnconditional)
 {
     TRecordingHost host;

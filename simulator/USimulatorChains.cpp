@@ -247,13 +247,13 @@ TArrivalOperands EvaluateArrival(TRunState& run, const TBlock& b, bool first)
 {
     const auto& op = b.Operands;
     TArrivalOperands a;
-    std::int32_t mean, offset;
-    if (FixedNumber(op[1], mean) && FixedNumber(op[3], offset) && FixedNumber(op[4], a.Limit) &&
-        FixedNumber(op[5], a.Priority)) {
-        a.Mean = mean;
+    if (b.PlainArrival) {
+        a.Mean = b.ArrivalMean;
         a.Spread = EvaluateOperand(run, op[2]);
-        a.FromOffset = offset > 0 && first;
-        a.Offset = offset;
+        a.FromOffset = b.ArrivalOffset > 0 && first;
+        a.Offset = b.ArrivalOffset;
+        a.Limit = b.ArrivalLimit;
+        a.Priority = b.ArrivalPriority;
         return a;
     }
     double v[kBlockOperands + 1];
@@ -286,12 +286,11 @@ void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTi
     std::int64_t interval;
     if (a.FromOffset) {
         interval = a.Offset;
+    } else if (b.SpreadIsFunction) {
+        // the mean times the function, without spread: the spread term would be a zero, the last
+        // draw being a finite number, and adding a zero changes no truncated interval
+        interval = TruncToInt(a.Mean * a.Spread);
     } else {
-        const TBlockOperand& b2 = b.Operands[2];
-        if (b2.OperandKind == boSna && b2.Sna.SnaCode == snaFN) {
-            a.Mean *= a.Spread;
-            a.Spread = 0;
-        }
         TRandomGenerator& g = run.Store.InternalGenerators[1];
         if (a.Spread > 0)
             NextRandom(g);

@@ -253,6 +253,31 @@ TEST(Arrivals, OperandsGivenBySavevaluesActAsThePlainNumbers)
     }
 }
 
+TEST(Arrivals, AFunctionAsSpreadMultipliesAPlainOrAnEvaluatedMeanAndTruncates)
+{
+    // GENERATE 10,FN1 takes the plain arrival, GENERATE X1,FN1 evaluates every operand
+    struct Case { const char* points; std::vector<std::int32_t> clocks; int error; };
+    const Case cases[] = {
+        {"0,2.55", {25, 50, 75}, 0},
+        {"0,-1", {}, 19},   // an interval below 0 fails the first arrival
+    };
+    for (const Case& c : cases) {
+        for (const char* generate : {" GENERATE 10,FN1", " GENERATE X1,FN1"}) {
+            SCOPED_TRACE(std::string(generate) + " with " + c.points);
+            TRecordingHost host;
+            TRunState& run = Prepare(Model({" SIMULATE", " INITIAL X1,10", "1 FUNCTION X2,D1", c.points, generate,
+                                            " TERMINATE", " START 1", " END"}),
+                                     host);
+            EXPECT_EQ(run.ErrorNumber, c.error);
+            if (c.error == 0) {
+                EXPECT_EQ(Clocks(run, 3), c.clocks);
+            }
+            EXPECT_EQ(run.Store.InternalGenerators[1].Seed, 21);   // the function replaces the spread
+            EXPECT_CHAINS_SOUND(run);
+        }
+    }
+}
+
 TEST(Arrivals, PriorityAndBlockOrderDecideWhoMovesFirst)
 {
     TRecordingHost host;

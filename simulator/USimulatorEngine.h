@@ -73,15 +73,40 @@ void EvaluateFunction(TRunState& run, TFunctionEntity& function);
 void PrepareFunctionPoints(TFunctionEntity& function);
 void EvaluateVariable(TRunState& run, TVariableEntity& variable);
 double Power(TRunState& run, double base, double exponent);
-/// The next draw of a generator: the seed times the multiplier, kept positive.
+/// The seed that follows a seed: the seed times the multiplier, kept positive.
+inline std::int32_t FollowingSeed(std::int32_t seed, std::int32_t multiplier)
+{
+    const std::int32_t next = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) *
+                                                        static_cast<std::uint32_t>(multiplier));
+    return next < 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(next) + 0x80000000u) : next;
+}
+/// The next draw of a generator.
 inline void NextRandom(TRandomGenerator& g)
 {
-    std::int32_t seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(g.Seed) *
-                                                  static_cast<std::uint32_t>(g.Multiplier));
-    if (seed < 0)
-        seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) + 0x80000000u);
+    g.Seed = FollowingSeed(g.Seed, g.Multiplier);
+    g.Value = g.Seed / 2147483.0;
+}
+/// Works out the draw that follows seed, the generator's Seed.
+inline void LookAhead(TRandomGenerator& g, std::int32_t seed)
+{
+    const std::int32_t next = FollowingSeed(seed, g.Multiplier);
+    const double value = next / 2147483.0;
+    g.AheadOf = seed;
+    g.NextSeed = next;
+    g.NextValue = value;
+    g.NextFraction = value / 1000;
+}
+/// NextRandom for an RN generator, whose next draw is worked out ahead; returns Value / 1000.
+inline double NextRandomAhead(TRandomGenerator& g)
+{
+    if (g.AheadOf != g.Seed)
+        LookAhead(g, g.Seed);   // the first draw, or a seed set otherwise
+    const std::int32_t seed = g.NextSeed;
+    const double fraction = g.NextFraction;
     g.Seed = seed;
-    g.Value = seed / 2147483.0;
+    g.Value = g.NextValue;
+    LookAhead(g, seed);
+    return fraction;
 }
 
 // ---- chains: the only code that touches Next and Prev

@@ -126,7 +126,7 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
             SimulationError(run, seRandomOutsideTable);
             return false;
         }
-        NextRandom(st.RnGenerators[n]);
+        NextRandomAhead(st.RnGenerators[n]);
         v = st.RnGenerators[n].Value;
         return true;
     case snaX:
@@ -168,8 +168,9 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
     }
 }
 
-/// EvaluateFunction, written out in the evaluation of an operand that names a function directly.
-void ApplyFunction(TRunState& run, TFunctionEntity& f);
+/// EvaluateFunction, written out in the evaluation of an operand that names a function directly;
+/// returns the function's Result.
+double ApplyFunction(TRunState& run, TFunctionEntity& f);
 
 }  // namespace
 
@@ -180,21 +181,15 @@ std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n)
     return value;
 }
 
-double EvaluateReference(TRunState& run, const TBlockOperand& operand)
+namespace {
+
+/// EvaluateReference of every operand but a function named directly.
+[[gnu::noinline]] double EvaluateOtherReference(TRunState& run, const TBlockOperand& operand)
 {
     switch (operand.OperandKind) {
     case boSna: {
         // evaluated as on a copy: the operand keeps its Result, which an error returns
         const TSnaRef& sna = operand.Sna;
-        auto& functions = run.Store.Functions;
-        if (sna.SnaCode == snaFN && sna.ArgMode == 0 && sna.ArgValue >= 0 && sna.ArgValue <= functions.Threshold) {
-            // a function named directly, the usual time operand: no table check can fail
-            TFunctionEntity* f = functions[sna.ArgValue].get();
-            if (!f)
-                return 0;
-            ApplyFunction(run, *f);
-            return f->Result;
-        }
         std::int32_t n = 0;
         double v = 0;
         if (!Resolve(run, sna.ArgMode, sna.ArgValue, n) || !SnaValue(run, sna.SnaCode, n, v))
@@ -206,6 +201,21 @@ double EvaluateReference(TRunState& run, const TBlockOperand& operand)
     default:
         return operand.Constant;
     }
+}
+
+}  // namespace
+
+double EvaluateReference(TRunState& run, const TBlockOperand& operand)
+{
+    const TSnaRef& sna = operand.Sna;
+    auto& functions = run.Store.Functions;
+    if (operand.OperandKind == boSna && sna.SnaCode == snaFN && sna.ArgMode == 0 &&
+        static_cast<std::uint32_t>(sna.ArgValue) <= static_cast<std::uint32_t>(functions.Threshold)) {
+        // a function named directly, the usual time operand: no table check can fail
+        TFunctionEntity* f = functions[sna.ArgValue].get();
+        return f ? ApplyFunction(run, *f) : 0;
+    }
+    return EvaluateOtherReference(run, operand);
 }
 
 void EvaluateSna(TRunState& run, TSnaRef& sna)
@@ -242,30 +252,10 @@ private:
     bool& flag_;
 };
 
-inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
+/// f.Result for argument x; kDrawn: x is a draw of a generator, never a NaN.
+template <bool kDrawn>
+[[gnu::always_inline]] inline void SetFunctionResult(TFunctionEntity& f, double x)
 {
-    if (f.Evaluating)
-        return SimulationError(run, seSelfReference);
-    if (f.PointCount < 1)
-        return SimulationError(run, seFunctionWithoutPoints);
-    TSnaRef& arg = f.Argument;
-    auto& generators = run.Store.RnGenerators;
-    double x = 0;
-    if (arg.SnaCode == snaRN && arg.ArgMode == 0 && arg.ArgValue >= 0 && arg.ArgValue <= generators.Threshold) {
-        // a generator named directly inside its table: a draw that cannot fail or refer back to f
-        TRandomGenerator& g = generators[arg.ArgValue];
-        NextRandom(g);
-        x = g.Value / 1000;
-    } else {
-        {
-            TEvaluating guard(f.Evaluating);
-            EvaluateSna(run, arg);
-        }
-        x = arg.Result;   // after an error, the value it had
-        if (arg.SnaCode == snaRN)
-            x /= 1000;
-    }
-    arg.Result = x;
     const auto& pt = f.Points;
     const int last = f.PointCount;
     if (x <= pt[1].X) {
@@ -281,7 +271,7 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
         const TFunctionPoint& b = pt[static_cast<size_t>(k + 1)];
         f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
     };
-    if (f.Bucketed && x == x) {   // a NaN takes the search below, which ends at the last interval
+    if (f.Bucketed && (kDrawn || x == x)) {   // a NaN takes the search below, which ends at the last interval
         // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
         int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
         while (x > pt[static_cast<size_t>(k + 1)].X)
@@ -303,6 +293,38 @@ inline void ApplyFunction(TRunState& run, TFunctionEntity& f)
     for (int k = 1; k < last; ++k)
         if (pt[static_cast<size_t>(k)].X < x && x <= pt[static_cast<size_t>(k + 1)].X)
             interpolate(k);   // the last interval that holds x decides
+}
+
+double ApplyFunction(TRunState& run, TFunctionEntity& f)
+{
+    if (f.Evaluating) {
+        SimulationError(run, seSelfReference);
+        return f.Result;
+    }
+    if (f.PointCount < 1) {
+        SimulationError(run, seFunctionWithoutPoints);
+        return f.Result;
+    }
+    TSnaRef& arg = f.Argument;
+    auto& generators = run.Store.RnGenerators;
+    if (arg.SnaCode == snaRN && arg.ArgMode == 0 &&
+        static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold)) {
+        // a generator named directly inside its table: a draw that cannot fail or refer back to f
+        const double x = NextRandomAhead(generators[arg.ArgValue]);
+        arg.Result = x;
+        SetFunctionResult<true>(f, x);
+        return f.Result;
+    }
+    {
+        TEvaluating guard(f.Evaluating);
+        EvaluateSna(run, arg);
+    }
+    double x = arg.Result;   // after an error, the value it had
+    if (arg.SnaCode == snaRN)
+        x /= 1000;
+    arg.Result = x;
+    SetFunctionResult<false>(f, x);
+    return f.Result;
 }
 
 }  // namespace

@@ -140,6 +140,26 @@ TEST(RandomNumbers, TheFirstDrawsOfTheStartStates)
     EXPECT_GT(top.Value, 1000.0);   // the largest seed gives just over 1000
 }
 
+TEST(RandomNumbers, ADrawWorkedOutAheadIsThePlainDrawToTheLastBit)
+{
+    TRandomGenerator ahead, plain;
+    ahead.Seed = plain.Seed = 5;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 3)
+            ahead.Seed = plain.Seed = 1234567;   // a seed set between draws
+        const double fraction = NextRandomAhead(ahead);
+        NextRandom(plain);
+        EXPECT_EQ(ahead.Seed, plain.Seed);
+        EXPECT_EQ(ahead.Value, plain.Value);
+        EXPECT_EQ(fraction, plain.Value / 1000);
+    }
+    TRandomGenerator added;   // as growth adds them: seed 0, yielding 0
+    EXPECT_EQ(NextRandomAhead(added), 0.0);
+    EXPECT_EQ(added.Seed, 0);
+    EXPECT_EQ(added.Value, 0.0);
+}
+
 TEST_F(Evaluation, RandomGeneratorsStartAlikeInEveryRun)
 {
     EXPECT_NEAR(Evaluate(run, snaRN, 1), 84035 / 2147483.0, 1e-12);
