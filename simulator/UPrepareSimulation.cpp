@@ -86,12 +86,18 @@ void PrepareBatch(TRunState& run)
 {
     const int count = run.Model->StatementCount();
     int lastType = 0;
-    DissolveWaitGroups(run);   // blocks, storages and chains may all change now
+    bool dissolved = false;
     while (run.StatementCursor < count) {
         ++run.StatementCursor;
         run.OperandCursor = 0;
         const TStatement& st = CurrentStatement(run);
         lastType = st.StatementType;
+        if (lastType != stEnd && !dissolved) {
+            // blocks, storages and chains may all change now; END changes nothing, and a long
+            // line need not be walked for it
+            DissolveWaitGroups(run);
+            dissolved = true;
+        }
         if (IsBlockType(lastType))
             PrepareBlock(run, st.Number);
         else if (IsDefinitionType(lastType))
