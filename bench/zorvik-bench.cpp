@@ -2,7 +2,8 @@
 // second, the steady cost per termination between two sizes, peak memory, and the ratio to the
 // hand-written limit programs of the same workloads, which it builds and runs in the same
 // invocation. Every run happens in a child process of its own, so that the peak memory is that
-// run's alone; each size runs several times and the median time counts. The runs go in rounds, in
+// run's alone; each size runs several times and the fastest run counts: on a shared machine other
+// work only ever adds time, to our runs and the limit programs' alike. The runs go in rounds, in
 // each of which every size runs once and its limit program right after it at the same count. Times
 // are processor time (user and system), which other work on a busy machine disturbs less than the
 // wall clock.
@@ -148,13 +149,12 @@ bool MeasureProgram(const fs::path& program, std::int64_t n, double& seconds, lo
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Median(std::vector<double> v)
+double Fastest(const std::vector<double>& v)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-/// One size of one workload: the median of its runs.
+/// One size of one workload: the fastest of its runs.
 struct TMeasurement {
     std::int64_t Terminations = 0;
     double Seconds = 0;
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
 {
     std::vector<fs::path> models;
     double budget = 600;
-    int repeat = 3;
+    int repeat = 5;
     bool load = false;
     fs::path limitDir = fs::path(ZORVIK_BENCH_SOURCE_DIR) / ".." / "shared" / "perf" / "limit";
     for (int i = 1; i < argc; ++i) {
@@ -324,13 +324,13 @@ int main(int argc, char** argv)
             continue;
         }
         const TFigures& figures = job.Figures;
-        const double median = Median(job.Seconds);
-        measured[job.Workload][figures.Terminations] = {figures.Terminations, median, job.PeakKiB};
+        const double fastest = Fastest(job.Seconds);
+        measured[job.Workload][figures.Terminations] = {figures.Terminations, fastest, job.PeakKiB};
         if (job.Limit && !job.LimitFailed)
-            limits[job.Workload][job.LimitCount] = {job.LimitCount, Median(job.LimitSeconds), job.LimitPeakKiB};
-        const double s = median > 0 ? median : 1e-9;
+            limits[job.Workload][job.LimitCount] = {job.LimitCount, Fastest(job.LimitSeconds), job.LimitPeakKiB};
+        const double s = fastest > 0 ? fastest : 1e-9;
         std::printf("%-20s %12lld %9.3f %15.0f %17.0f %10.1f %13lld %12lld%s\n", job.Stem.c_str(),
-                    static_cast<long long>(figures.Terminations), median, figures.Terminations / s,
+                    static_cast<long long>(figures.Terminations), fastest, figures.Terminations / s,
                     figures.BlockEntries / s, job.PeakKiB / 1024.0, static_cast<long long>(figures.LongestQueue),
                     static_cast<long long>(figures.AliveAtEnd), figures.ErrorNumber ? "  (stopped with an error)" : "");
     }
