@@ -4,7 +4,8 @@
 #include <new>
 
 /// Moves the active transaction through as many blocks as it can enter (the dispatcher, below).
-inline void MoveTransaction(TRunState& run);
+/// True when it has left the current chain by a plain ADVANCE or TERMINATE: the scan starts again.
+inline bool MoveTransaction(TRunState& run);
 
 // {====== chain operations
 
@@ -436,7 +437,13 @@ void ScanPassingWaiters(TRunState& run)
             readyNext = x->ScanNext;
         TTransaction* after = x->Next;
         run.ActiveTransaction = x;
-        MoveTransaction(run);
+        if (MoveTransaction(run) && !run.Stopped) {
+            // it is on no scan list any more, and whatever it did may let an earlier one go
+            run.RestartScan = false;
+            last = nullptr;
+            readyNext = run.Ready.First;
+            continue;
+        }
         TTransaction* active = run.ActiveTransaction;
         if (active) {
             if (TWaitGroup* g = run.RestartScan ? nullptr : RefusingGroup(run, *active))
@@ -497,7 +504,7 @@ bool IsDecisionBlock(int blockType)
 }
 
 // inlined into the scan, which calls it for every transaction it moves
-[[gnu::always_inline]] inline void MoveTransaction(TRunState& run)
+[[gnu::always_inline]] inline bool MoveTransaction(TRunState& run)
 {
     TTransaction* x = run.ActiveTransaction;
     TEntityStore& st = run.Store;
@@ -510,10 +517,10 @@ bool IsDecisionBlock(int blockType)
         const std::int32_t cur = x->CurrentBlock;
         const std::int32_t nxt = x->NextBlock;
         if (!CountMove(run))
-            break;
+            return false;
         if (!next) {
             BlockError(run, 3);
-            break;
+            return false;
         }
         if (from->BlockType == stGenerate && x->Moved) {
             // the transaction enters the model through its GENERATE block
@@ -525,7 +532,7 @@ bool IsDecisionBlock(int blockType)
         switch (EnterPlainly(run, *x, *from, *next, nxt)) {
         case poEntered:
             if (windingDown)
-                return;
+                return false;
             from = next;
             next = next->Following;
             continue;
@@ -533,10 +540,11 @@ bool IsDecisionBlock(int blockType)
             x->Moved = false;
             if (x->Chain == chCurrent)
                 ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
-            return;
+            return false;
         case poEnteredRestart:
+            return false;
         case poLeft:
-            return;
+            return true;
         case poGeneral:
             break;
         }
@@ -544,7 +552,7 @@ bool IsDecisionBlock(int blockType)
         if (!run.ActiveTransaction) {
             --from->CurrentCount;
             ++next->TotalCount;
-            break;
+            return false;
         }
         if (x->Moved && !IsDecisionBlock(next->BlockType)) {
             --from->CurrentCount;
@@ -554,7 +562,7 @@ bool IsDecisionBlock(int blockType)
             ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
         }
         if (run.RestartScan || !x->Moved || run.Stopped)
-            break;
+            return false;
         from = st.Block(x->CurrentBlock);
         next = st.Block(x->NextBlock);
     }
