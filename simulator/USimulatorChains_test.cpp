@@ -253,6 +253,32 @@ TEST(Arrivals, OperandsGivenBySavevaluesActAsThePlainNumbers)
     }
 }
 
+TEST(Arrivals, AnArrivalBeyondTheLargestClockValueStopsTheRun)
+{
+    // after the RESET the relative time of the next arrival fits, its absolute time does not
+    struct Case { std::string model; int error; std::int32_t relative, absolute; };
+    const Case cases[] = {
+        // arrivals at 147483649, 1147483648 and 2147483647, the largest clock value, then beyond it
+        {Model({" SIMULATE", " GENERATE 999999999,,147483649", " TERMINATE 1", " START 2", " END"}), 0,
+         1147483648, 1147483648},
+        {Model({" SIMULATE", " GENERATE 999999999,,147483649", " TERMINATE 1", " START 3", " END"}),
+         seTimeOverflow, 2147483647, 2147483647},
+        {Model({" SIMULATE", " GENERATE 700000000", " TERMINATE 1", " START 2", " RESET", " START 1", " END"}),
+         seTimeOverflow, 700000000, 2100000000},
+        {Model({" SIMULATE", " INITIAL X1,700000000", " GENERATE X1", " TERMINATE 1", " START 2", " RESET",
+                " START 1", " END"}),
+         seTimeOverflow, 700000000, 2100000000},
+    };
+    for (const Case& c : cases) {
+        TRecordingHost host;
+        TRunState& run = Simulate(c.model, host);
+        EXPECT_EQ(run.ErrorNumber, c.error) << c.model;
+        EXPECT_EQ(run.RelativeClock, c.relative) << c.model;
+        EXPECT_EQ(run.AbsoluteClock, c.absolute) << c.model;
+        EXPECT_CHAINS_SOUND(run);
+    }
+}
+
 TEST(Arrivals, AFunctionAsSpreadMultipliesAPlainOrAnEvaluatedMeanAndTruncates)
 {
     // GENERATE 10,FN1 takes the plain arrival, GENERATE X1,FN1 evaluates every operand
