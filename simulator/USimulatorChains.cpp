@@ -373,9 +373,11 @@ namespace {
     const std::int64_t absolute = static_cast<std::int64_t>(run.AbsoluteClock) + (due - run.RelativeClock);
     if (absolute > INT32_MAX)
         return SimulationError(run, seTimeOverflow);
-    if (due != run.RelativeClock)
-        run.MovesLeft = run.RunawayLimit;
+    // the guard's reset between the two stores keeps the compiler from packing them, which costs more
+    const bool moves = due != run.RelativeClock;
     run.AbsoluteClock = static_cast<std::int32_t>(absolute);
+    if (moves)
+        run.MovesLeft = run.RunawayLimit;
     run.RelativeClock = due;
     TChain& future = run.FutureChain;
     while (!future.Empty() && future.First->Time == run.RelativeClock) {
