@@ -159,7 +159,8 @@ public:
     /// now, the rest of its fields are reset when it is reused.
     void Free(TTransaction* x)
     {
-        x->Params.reset();
+        if (x->Params)
+            x->Params.reset();
         x->Next = free_;
         free_ = x;
         --live_;
