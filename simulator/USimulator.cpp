@@ -5,6 +5,7 @@
 #include "UReport.h"
 
 #include <fstream>
+#include <new>
 
 TRunState& RunState()
 {
@@ -13,6 +14,20 @@ TRunState& RunState()
 }
 
 // {====== transaction records
+
+TTransaction* TTransactionPool::Make()
+{
+    if (live_ >= kMaxTransactions)
+        return nullptr;
+    TTransaction* x = nullptr;
+    try {
+        x = &records_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    ++live_;
+    return x;
+}
 
 void TTransactionPool::Clear()
 {

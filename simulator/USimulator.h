@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -133,26 +134,33 @@ private:
     bool active_ = false;
 };
 
+/// Transactions that may exist at one time: far above any real model, it stops a model whose
+/// transactions pile up for ever before it exhausts the memory.
+inline constexpr std::int64_t kMaxTransactions = 2'000'000;
+
 /// Transaction records of one run, reused once destroyed, so that moving allocates nothing.
 class TTransactionPool {
 public:
-    /// A record with every field 0 or none.
+    /// A record with every field 0 or none; none once kMaxTransactions live or the memory is exhausted.
+    /// A record is made only while fewer live, so that there are never more records than that: a
+    /// free record to reuse means that fewer live, and needs no count.
     TTransaction* New()
     {
         TTransaction* x = free_;
-        if (x) {
-            free_ = x->Next;
-            x->Next = nullptr;
-        } else {
-            x = &records_.emplace_back();
-        }
+        if (!x)
+            return Make();
+        free_ = x->Next;
+        // a free record holds no parameters, so that its old fields need no destruction
+        ::new (static_cast<void*>(x)) TTransaction();
         ++live_;
         return x;
     }
-    /// Takes a record back, reset, onto the free records, which are linked through Next.
+    /// Takes a record back onto the free records, which are linked through Next; its parameters go
+    /// now, the rest of its fields are reset when it is reused.
     void Free(TTransaction* x)
     {
-        *x = TTransaction{};
+        if (x->Params)
+            x->Params.reset();
         x->Next = free_;
         free_ = x;
         --live_;
@@ -161,14 +169,12 @@ public:
     std::int64_t Live() const { return live_; }
 
 private:
+    TTransaction* Make();             ///< New with no free record
+
     std::deque<TTransaction> records_;
     TTransaction* free_ = nullptr;    ///< the record freed last; the next one reused
     std::int64_t live_ = 0;
 };
-
-/// Transactions that may exist at one time: far above any real model, it stops a model whose
-/// transactions pile up for ever before it exhausts the memory.
-inline constexpr std::int64_t kMaxTransactions = 2'000'000;
 
 /// Block entries and arrivals allowed at one clock time before the run is taken to be stuck in a
 /// loop that never lets the clock move.

@@ -1,8 +1,6 @@
 // USimulatorChains: the event chains, arrivals, the clock, the scan and the block dispatcher.
 #include "USimulatorBlocks.h"
 
-#include <new>
-
 /// Moves the active transaction through as many blocks as it can enter (the dispatcher, below).
 /// True when it has left the current chain by a plain ADVANCE or TERMINATE: the scan starts again.
 inline bool MoveTransaction(TRunState& run);
@@ -241,25 +239,28 @@ struct TArrivalOperands {
     std::int32_t Priority = 0;
 };
 
-/// Evaluates the operands of GENERATE block b. Mean, offset, limit and priority are mostly plain
-/// numbers, the same at every arrival, so that only the spread is evaluated; otherwise all five
-/// are, in their order, as any of them may draw or change.
-TArrivalOperands EvaluateArrival(TRunState& run, const TBlock& b, bool first)
+/// The operands of a GENERATE block whose mean, offset, limit and priority are plain numbers, the
+/// same at every arrival, so that only the spread is evaluated.
+[[gnu::always_inline]] inline TArrivalOperands PlainArrivalOperands(TRunState& run, const TBlock& b, bool first)
+{
+    TArrivalOperands a;
+    a.Mean = b.ArrivalMean;
+    a.Spread = EvaluateOperand(run, b.Operands[2]);
+    a.FromOffset = b.ArrivalOffset > 0 && first;
+    a.Offset = b.ArrivalOffset;
+    a.Limit = b.ArrivalLimit;
+    a.Priority = b.ArrivalPriority;
+    return a;
+}
+
+/// The operands of any GENERATE block: all five, in their order, as any of them may draw or change.
+TArrivalOperands ArrivalOperands(TRunState& run, const TBlock& b, bool first)
 {
     const auto& op = b.Operands;
-    TArrivalOperands a;
-    if (b.PlainArrival) {
-        a.Mean = b.ArrivalMean;
-        a.Spread = EvaluateOperand(run, op[2]);
-        a.FromOffset = b.ArrivalOffset > 0 && first;
-        a.Offset = b.ArrivalOffset;
-        a.Limit = b.ArrivalLimit;
-        a.Priority = b.ArrivalPriority;
-        return a;
-    }
     double v[kBlockOperands + 1];
     for (int i = 1; i <= kBlockOperands; ++i)
         v[i] = EvaluateOperand(run, op[static_cast<size_t>(i)]);
+    TArrivalOperands a;
     a.Mean = v[1];
     a.Spread = v[2];
     a.FromOffset = v[3] > 0 && first;
@@ -272,16 +273,16 @@ TArrivalOperands EvaluateArrival(TRunState& run, const TBlock& b, bool first)
 /// The generator limit: exactly D transactions per batch, also when several fall at one time.
 bool BelowLimit(const TBlock& b, std::int64_t d, bool first)
 {
-    const bool allowed = d - 1 > b.TotalCount || (d == 1 && b.TotalCount == 0 && first);
-    return allowed && static_cast<std::int64_t>(b.TotalCount) + b.Pending < d;
+    // d - 1 > N, or the one arrival that a limit of 1 allows; and N + pending < d
+    const std::int64_t room = d - b.TotalCount;
+    const bool allowed = room > 1 || (d == 1 && b.TotalCount == 0 && first);
+    return allowed && b.Pending < room;
 }
 
-}  // namespace
-
-void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTime, bool first)
+/// CreateTransaction for GENERATE block b, numbered blockNo, whose operands a has evaluated.
+[[gnu::always_inline]] inline void ArriveWith(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime,
+                                              bool first, const TArrivalOperands& a)
 {
-    TBlock& b = *run.Store.Block(blockNo);
-    TArrivalOperands a = EvaluateArrival(run, b, first);
     if (!BelowLimit(b, a.Limit, first))
         return;
     std::int64_t interval;
@@ -302,16 +303,11 @@ void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTi
     std::int64_t time = interval + baseTime;
     if (time == 0)
         time = 1;   // no arrival at relative time 0
+    // the absolute clock is never behind the relative one, which RESET alone sets back: mark >= time
     const std::int64_t mark = time + run.AbsoluteClock - run.RelativeClock;
-    if (time > INT32_MAX || mark > INT32_MAX)
+    if (mark > INT32_MAX)
         return SimulationError(run, seTimeOverflow);
-    TTransaction* x = nullptr;
-    if (run.Pool.Live() < kMaxTransactions) {
-        try {
-            x = run.Pool.New();
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    TTransaction* x = run.Pool.New();
     if (!x)
         return SimulationError(run, seTooManyTransactions);
     x->CurrentBlock = blockNo;
@@ -322,6 +318,31 @@ void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTi
     x->MarkTime = static_cast<std::int32_t>(mark);
     ++b.Pending;
     InsertFuture(run, x);
+}
+
+/// ArriveWith for a block whose operands are not all plain numbers: out of line, as it is rare.
+[[gnu::noinline]] void ArriveEvaluating(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime,
+                                        bool first)
+{
+    ArriveWith(run, b, blockNo, baseTime, first, ArrivalOperands(run, b, first));
+}
+
+/// CreateTransaction for GENERATE block b, numbered blockNo; inlined where the clock brings an
+/// arrival in, which makes the next one, and where a batch primes its generators.
+[[gnu::always_inline]] inline void Arrive(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime,
+                                          bool first)
+{
+    if (b.PlainArrival)
+        ArriveWith(run, b, blockNo, baseTime, first, PlainArrivalOperands(run, b, first));
+    else
+        ArriveEvaluating(run, b, blockNo, baseTime, first);
+}
+
+}  // namespace
+
+void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTime, bool first)
+{
+    Arrive(run, *run.Store.Block(blockNo), blockNo, baseTime, first);
 }
 
 void StartGenerators(TRunState& run)
@@ -335,7 +356,7 @@ void StartGenerators(TRunState& run)
         TBlock& b = *blocks[n];
         if (b.BlockType == stGenerate && !b.Primed) {
             b.Primed = true;
-            CreateTransaction(run, n, run.RelativeClock, true);
+            Arrive(run, b, n, run.RelativeClock, true);
         }
     }
 }
@@ -353,14 +374,26 @@ namespace {
     const std::int64_t absolute = static_cast<std::int64_t>(run.AbsoluteClock) + (due - run.RelativeClock);
     if (absolute > INT32_MAX)
         return SimulationError(run, seTimeOverflow);
-    if (due != run.RelativeClock)
-        run.MovesLeft = run.RunawayLimit;
+    // the guard's reset between the two stores keeps the compiler from packing them, which costs more
+    const bool moves = due != run.RelativeClock;
     run.AbsoluteClock = static_cast<std::int32_t>(absolute);
+    if (moves)
+        run.MovesLeft = run.RunawayLimit;
     run.RelativeClock = due;
-    while (!run.FutureChain.Empty() && run.FutureChain.First->Time == run.RelativeClock) {
-        TTransaction* x = PopFuture(run);
-        if (IsGenerate(run.Store.Block(x->CurrentBlock)) && CountMove(run))
-            CreateTransaction(run, x->CurrentBlock, x->Time, false);
+    TChain& future = run.FutureChain;
+    while (!future.Empty() && future.First->Time == run.RelativeClock) {
+        // PopFuture, but for the links of x, which the current chain sets afresh
+        TTransaction* x = future.First;
+        run.FutureIndex.Unlinking(x);
+        future.First = x->Next;
+        (future.First ? future.First->Prev : future.Last) = nullptr;
+        TBlock* b = run.Store.Block(x->CurrentBlock);
+        if (!IsGenerate(b)) {
+            LinkCurrent(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
+            continue;
+        }
+        if (CountMove(run))
+            Arrive(run, *b, x->CurrentBlock, x->Time, false);
         LinkCurrent(run, x);
         if (run.Stopped)
             break;

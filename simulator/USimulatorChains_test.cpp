@@ -253,6 +253,67 @@ TEST(Arrivals, OperandsGivenBySavevaluesActAsThePlainNumbers)
     }
 }
 
+TEST(Arrivals, AnArrivalGoesOnTheFutureChainBehindEveryEqualKey)
+{
+    // The arrival that comes at 10 makes the next, due at 20, while the future chain holds
+    // transactions of these times and priorities, in this order: its place among them.
+    struct Case { const char* generate; std::vector<std::pair<std::int32_t, std::int32_t>> others; size_t place; };
+    std::vector<std::pair<std::int32_t, std::int32_t>> many(70, {20, 0});
+    many.push_back({25, 0});
+    const Case cases[] = {
+        {" GENERATE 10", {{15, 0}, {20, 0}, {20, 0}, {25, 0}}, 3},
+        {" GENERATE 10,,,,5", {{15, 0}, {20, 9}, {20, 5}, {20, 0}, {25, 0}}, 3},
+        {" GENERATE 10", {{25, 0}, {30, 0}}, 0},
+        {" GENERATE 10", {{20, -1}, {20, -1}}, 0},
+        {" GENERATE 10", {{12, 0}, {20, 0}}, 2},
+        {" GENERATE 10", many, 70},   // long enough for the index
+    };
+    for (const Case& c : cases) {
+        TRecordingHost host;
+        TRunState& run = Prepare(Model({" SIMULATE", c.generate, " TERMINATE", " START 1", " END"}), host);
+        std::vector<int> ids;
+        for (const auto& [time, priority] : c.others) {
+            ids.push_back(static_cast<int>(ids.size()) + 1);
+            InsertFuture(run, Tagged(run, ids.back(), time, priority));
+        }
+        UpdateClock(run);
+        ASSERT_EQ(run.RelativeClock, 10) << c.generate;
+        std::vector<int> order;   // the tagged ids, 0 for the arrival
+        for (const TTransaction* x = run.FutureChain.First; x; x = x->Next)
+            order.push_back(x->Params ? (*x->Params)[1] : 0);
+        ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(c.place), 0);
+        EXPECT_EQ(order, ids) << c.generate << ", " << c.others.size() << " others";
+        EXPECT_EQ(run.FutureIndex.Active(), c.others.size() > TFutureIndex::kBuildAbove);
+        EXPECT_CHAINS_SOUND(run);
+    }
+}
+
+TEST(Arrivals, AnArrivalBeyondTheLargestClockValueStopsTheRun)
+{
+    // after the RESET the relative time of the next arrival fits, its absolute time does not
+    struct Case { std::string model; int error; std::int32_t relative, absolute; };
+    const Case cases[] = {
+        // arrivals at 147483649, 1147483648 and 2147483647, the largest clock value, then beyond it
+        {Model({" SIMULATE", " GENERATE 999999999,,147483649", " TERMINATE 1", " START 2", " END"}), 0,
+         1147483648, 1147483648},
+        {Model({" SIMULATE", " GENERATE 999999999,,147483649", " TERMINATE 1", " START 3", " END"}),
+         seTimeOverflow, 2147483647, 2147483647},
+        {Model({" SIMULATE", " GENERATE 700000000", " TERMINATE 1", " START 2", " RESET", " START 1", " END"}),
+         seTimeOverflow, 700000000, 2100000000},
+        {Model({" SIMULATE", " INITIAL X1,700000000", " GENERATE X1", " TERMINATE 1", " START 2", " RESET",
+                " START 1", " END"}),
+         seTimeOverflow, 700000000, 2100000000},
+    };
+    for (const Case& c : cases) {
+        TRecordingHost host;
+        TRunState& run = Simulate(c.model, host);
+        EXPECT_EQ(run.ErrorNumber, c.error) << c.model;
+        EXPECT_EQ(run.RelativeClock, c.relative) << c.model;
+        EXPECT_EQ(run.AbsoluteClock, c.absolute) << c.model;
+        EXPECT_CHAINS_SOUND(run);
+    }
+}
+
 TEST(Arrivals, AFunctionAsSpreadMultipliesAPlainOrAnEvaluatedMeanAndTruncates)
 {
     // GENERATE 10,FN1 takes the plain arrival, GENERATE X1,FN1 evaluates every operand

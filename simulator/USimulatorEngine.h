@@ -197,8 +197,9 @@ inline void DestroyTransaction(TRunState& run, TTransaction* x)
 {
     if (x->Holding > 0)
         ForgetHolder(run, x);
-    if (run.ActiveTransaction == x)
-        run.ActiveTransaction = nullptr;
+    // mostly the active transaction, which TERMINATE destroys: a select, not a jump
+    TTransaction* active = run.ActiveTransaction;
+    run.ActiveTransaction = active == x ? nullptr : active;
     run.Pool.Free(x);
 }
 /// Destroys every transaction of a chain linked through Next.
