@@ -115,8 +115,7 @@ void BlockTerminate(TRunState& run, TBlock& block, std::int32_t)
     const double a = OnlyOperand(run, block);
     run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(a));
     RemoveCurrent(run, x);
-    DestroyTransaction(run, x);
-    run.ActiveTransaction = nullptr;
+    DestroyTransaction(run, x);   // which also clears the active transaction
 }
 
 // TRANSFER S,A,B: a fraction S/1000 goes to B; BOTH tries A, then B

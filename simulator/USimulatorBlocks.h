@@ -239,8 +239,7 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
         // TERMINATE A: the transaction leaves the model, the count falls by A
         run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - n);
         RemoveCurrent(run, &x);
-        DestroyTransaction(run, &x);
-        run.ActiveTransaction = nullptr;
+        DestroyTransaction(run, &x);   // which also clears the active transaction
         --from.CurrentCount;
         ++block.TotalCount;
         return poLeft;
