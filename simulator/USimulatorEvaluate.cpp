@@ -312,8 +312,36 @@ template <bool kDrawn>
             f.Result = IntervalValue(f, k, x);   // the last interval that holds x decides
 }
 
+/// The draw of g, the generator of bucketed function f; known: f's result for it is worked out.
+[[gnu::always_inline]] inline double DrawAndLookAhead(TFunctionEntity& f, TRandomGenerator& g, bool known)
+{
+    const TRandomDraw d = NextDraw(g);
+    const double x = d.Fraction;
+    f.Argument.Result = x;
+    const double y = known ? f.AheadResult : BucketedValue(f, x);
+    f.Result = y;
+    // the next draw's result, while this one is used: its argument is known since an earlier
+    // draw, so that the search does not wait for the divisions of the draw after it
+    const TRandomDraw next = g.Next;
+    f.AheadSeed = next.Seed;
+    f.AheadResult = BucketedValue(f, next.Fraction);
+    return y;
+}
+
 double ApplyFunction(TRunState& run, TFunctionEntity& f)
 {
+    TSnaRef& arg = f.Argument;
+    auto& generators = run.Store.RnGenerators;
+    // a generator named directly inside its table: a draw that cannot fail or refer back to f
+    const bool drawsDirectly = arg.SnaCode == snaRN && arg.ArgMode == 0 &&
+        static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold);
+    if (drawsDirectly) {
+        TRandomGenerator& g = generators[arg.ArgValue];
+        // the result for this very draw worked out ahead: from the same points, bucketed, as none
+        // have been prepared since; nor is a function that draws directly ever being evaluated
+        if (g.AheadOf == g.Seed && f.AheadSeed == g.Next.Seed)
+            return DrawAndLookAhead(f, g, true);
+    }
     if (f.Evaluating) {
         SimulationError(run, seSelfReference);
         return f.Result;
@@ -322,31 +350,13 @@ double ApplyFunction(TRunState& run, TFunctionEntity& f)
         SimulationError(run, seFunctionWithoutPoints);
         return f.Result;
     }
-    TSnaRef& arg = f.Argument;
-    auto& generators = run.Store.RnGenerators;
-    if (arg.SnaCode == snaRN && arg.ArgMode == 0 &&
-        static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold)) {
-        // a generator named directly inside its table: a draw that cannot fail or refer back to f
+    if (drawsDirectly) {
         TRandomGenerator& g = generators[arg.ArgValue];
-        const TRandomDraw d = NextDraw(g);
-        const double x = d.Fraction;
-        arg.Result = x;
-        double y;
-        if (f.AheadSeed == d.Seed)
-            y = f.AheadResult;   // worked out ahead for this very draw, from the same points
-        else if (f.Bucketed)
-            y = BucketedValue(f, x);
-        else {
-            SetFunctionResult<true>(f, x);
-            return f.Result;
-        }
-        f.Result = y;
-        // the next draw's result, while this one is used: its argument is known since an earlier
-        // draw, so that the search does not wait for the divisions of the draw after it
-        const TRandomDraw next = g.Next;
-        f.AheadSeed = next.Seed;
-        f.AheadResult = BucketedValue(f, next.Fraction);
-        return y;
+        if (f.Bucketed)
+            return DrawAndLookAhead(f, g, false);
+        arg.Result = NextRandomAhead(g);
+        SetFunctionResult<true>(f, arg.Result);
+        return f.Result;
     }
     {
         TEvaluating guard(f.Evaluating);
