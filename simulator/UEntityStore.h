@@ -152,10 +152,19 @@ struct TTableEntity {
 
 /// The range X(1)..X(last) of a function's points cut into equal buckets for the search of x.
 inline constexpr int kFunctionBuckets = 256;
+/// No draw yields a negative seed: this one marks a draw not worked out.
+inline constexpr std::int32_t kNoDraw = -1;
 
 struct TFunctionEntity {
     double Result = 0;                ///< SNA FN
     TSnaRef Argument;
+    /// A bucketed function of an RN generator named directly works out its result for the
+    /// generator's next draw ahead, so that a draw does not wait for the search and the division:
+    /// AheadResult belongs to the draw that yields seed AheadSeed, and is used only at that draw.
+    /// PrepareFunctionPoints, which follows every change of the points and of Discrete, sets
+    /// AheadSeed to kNoDraw, a seed that no draw yields.
+    double AheadResult = 0;
+    std::int32_t AheadSeed = kNoDraw;
     std::uint8_t Discrete = 0;        ///< 1: step function
     std::int32_t PointCount = 0;
     std::array<TFunctionPoint, kMaxFunctionPoints + 1> Points{};   ///< [1..40]
@@ -182,17 +191,25 @@ struct TVariableEntity {
     bool Evaluating = false;          ///< set while its terms are evaluated: catches self-reference
 };
 
+/// A draw of a generator: its seed, its Value and that Value / 1000 (what a function reads of an
+/// RN argument). The seed lies between the two reals so that the compiler does not pair their
+/// divisions into one that divides the seed a second time.
+struct TRandomDraw {
+    double Value = 0;
+    std::int32_t Seed = 0;
+    double Fraction = 0;
+};
+
 struct TRandomGenerator {
     std::int32_t Seed = 0;
     std::int32_t Multiplier = 16807;
     double Value = 0;                 ///< the last draw, 0 up to about 1000
-    /// RN generators: the next draw, worked out one draw ahead so that a draw does not wait for its
-    /// divisions: the seed that follows AheadOf, its Value and that Value / 1000 (what a function
-    /// reads of an RN argument). A draw from any other Seed works them out afresh first.
-    double NextValue = 0;
+    /// RN generators: the two draws that follow seed AheadOf, worked out ahead so that a draw does
+    /// not wait for its divisions, nor a function's look-ahead for the draw it is worked out for.
+    /// A draw from any other Seed works them out afresh first.
     std::int32_t AheadOf = 0;
-    std::int32_t NextSeed = 0;
-    double NextFraction = 0;
+    TRandomDraw Next;
+    TRandomDraw After;
 };
 
 /// A table indexed 0..Capacity by entity number. Pointer tables hold no record in an empty slot.

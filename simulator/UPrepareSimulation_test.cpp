@@ -141,6 +141,28 @@ TEST(Definitions, AFunctionRedefinedInALaterBatchIsReadWithItsNewPoints)
     EXPECT_TRUE(f.Bucketed);
 }
 
+TEST(Definitions, AFunctionOfADrawRedefinedInALaterBatchIsWorkedOutAheadFromItsNewPoints)
+{
+    // X2 sums FN1 of RN1 over two batches of three draws each; the last draw of the first batch has
+    // worked out the next one ahead from the old steps
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", "1 FUNCTION RN1,D3", "0.3,1/0.6,2/1,3", " GENERATE 1",
+                                     " SAVEVALUE 2+,FN1", " TERMINATE 1", " START 3", "1 FUNCTION RN1,D2",
+                                     "0.5,10/1,20", " START 3", " END"}),
+                              host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    TRandomGenerator rn1;
+    rn1.Seed = 5;   // RN1's start state
+    std::int32_t expected = 0;
+    for (int i = 0; i < 6; ++i) {
+        NextRandom(rn1);
+        const double x = rn1.Value / 1000;
+        expected += i < 3 ? (x <= 0.3 ? 1 : x <= 0.6 ? 2 : 3) : (x <= 0.5 ? 10 : 20);
+    }
+    EXPECT_EQ(run.Store.Savevalues[2], expected);
+    EXPECT_EQ(run.Store.RnGenerators[1].Seed, rn1.Seed);
+}
+
 TEST(Definitions, TableClassesAndVariableLength)
 {
     TAssembledModel model;

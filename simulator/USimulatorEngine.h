@@ -86,27 +86,40 @@ inline void NextRandom(TRandomGenerator& g)
     g.Seed = FollowingSeed(g.Seed, g.Multiplier);
     g.Value = g.Seed / 2147483.0;
 }
-/// Works out the draw that follows seed, the generator's Seed.
+/// The draw that follows seed.
+inline TRandomDraw DrawAfter(std::int32_t seed, std::int32_t multiplier)
+{
+    const std::int32_t next = FollowingSeed(seed, multiplier);
+    const double value = next / 2147483.0;
+    return {value, next, value / 1000};
+}
+/// Works out the two draws that follow seed, the generator's Seed.
 inline void LookAhead(TRandomGenerator& g, std::int32_t seed)
 {
-    const std::int32_t next = FollowingSeed(seed, g.Multiplier);
-    const double value = next / 2147483.0;
     g.AheadOf = seed;
-    g.NextSeed = next;
-    g.NextValue = value;
-    g.NextFraction = value / 1000;
+    g.Next = DrawAfter(seed, g.Multiplier);
+    g.After = DrawAfter(g.Next.Seed, g.Multiplier);
 }
-/// NextRandom for an RN generator, whose next draw is worked out ahead; returns Value / 1000.
-inline double NextRandomAhead(TRandomGenerator& g)
+/// NextRandom for an RN generator, whose next draws are worked out ahead; returns the draw.
+inline TRandomDraw NextDraw(TRandomGenerator& g)
 {
     if (g.AheadOf != g.Seed)
         LookAhead(g, g.Seed);   // the first draw, or a seed set otherwise
-    const std::int32_t seed = g.NextSeed;
-    const double fraction = g.NextFraction;
-    g.Seed = seed;
-    g.Value = g.NextValue;
-    LookAhead(g, seed);
-    return fraction;
+    // field by field, so that nothing goes through the stack
+    const TRandomDraw d{g.Next.Value, g.Next.Seed, g.Next.Fraction};
+    g.Seed = d.Seed;
+    g.Value = d.Value;
+    g.AheadOf = d.Seed;
+    g.Next.Value = g.After.Value;
+    g.Next.Seed = g.After.Seed;
+    g.Next.Fraction = g.After.Fraction;
+    g.After = DrawAfter(g.Next.Seed, g.Multiplier);
+    return d;
+}
+/// The same, returning Value / 1000.
+inline double NextRandomAhead(TRandomGenerator& g)
+{
+    return NextDraw(g).Fraction;
 }
 
 // ---- chains: the only code that touches Next and Prev

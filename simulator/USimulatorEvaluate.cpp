@@ -252,10 +252,38 @@ private:
     bool& flag_;
 };
 
+/// The interpolation in interval k, X(k) < x <= X(k + 1); a step function takes the value at its end.
+[[gnu::always_inline]] inline double IntervalValue(const TFunctionEntity& f, int k, double x)
+{
+    const TFunctionPoint& a = f.Points[static_cast<size_t>(k)];
+    const TFunctionPoint& b = f.Points[static_cast<size_t>(k + 1)];
+    return f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
+}
+
+/// The value of a bucketed function at x, which is not a NaN.
+[[gnu::always_inline]] inline double BucketedValue(const TFunctionEntity& f, double x)
+{
+    const auto& pt = f.Points;
+    const int last = f.PointCount;
+    if (x <= pt[1].X)
+        return pt[1].Y;
+    if (x > pt[static_cast<size_t>(last)].X)
+        return pt[static_cast<size_t>(last)].Y;
+    // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
+    int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
+    while (x > pt[static_cast<size_t>(k + 1)].X)
+        ++k;
+    return IntervalValue(f, k, x);
+}
+
 /// f.Result for argument x; kDrawn: x is a draw of a generator, never a NaN.
 template <bool kDrawn>
 [[gnu::always_inline]] inline void SetFunctionResult(TFunctionEntity& f, double x)
 {
+    if (f.Bucketed && (kDrawn || x == x)) {   // a NaN takes the search below, which ends at the last interval
+        f.Result = BucketedValue(f, x);
+        return;
+    }
     const auto& pt = f.Points;
     const int last = f.PointCount;
     if (x <= pt[1].X) {
@@ -265,18 +293,6 @@ template <bool kDrawn>
     if (x > pt[static_cast<size_t>(last)].X) {
         f.Result = pt[static_cast<size_t>(last)].Y;
         return;
-    }
-    auto interpolate = [&](int k) {
-        const TFunctionPoint& a = pt[static_cast<size_t>(k)];
-        const TFunctionPoint& b = pt[static_cast<size_t>(k + 1)];
-        f.Result = f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
-    };
-    if (f.Bucketed && (kDrawn || x == x)) {   // a NaN takes the search below, which ends at the last interval
-        // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
-        int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
-        while (x > pt[static_cast<size_t>(k + 1)].X)
-            ++k;
-        return interpolate(k);
     }
     if (f.Ascending) {
         // exactly one interval X(k) < x <= X(k + 1) holds: the first point whose X is not below x ends it
@@ -288,15 +304,44 @@ template <bool kDrawn>
             else
                 lo = mid + 1;
         }
-        return interpolate(lo - 1);
+        f.Result = IntervalValue(f, lo - 1, x);
+        return;
     }
     for (int k = 1; k < last; ++k)
         if (pt[static_cast<size_t>(k)].X < x && x <= pt[static_cast<size_t>(k + 1)].X)
-            interpolate(k);   // the last interval that holds x decides
+            f.Result = IntervalValue(f, k, x);   // the last interval that holds x decides
+}
+
+/// The draw of g, the generator of bucketed function f; known: f's result for it is worked out.
+[[gnu::always_inline]] inline double DrawAndLookAhead(TFunctionEntity& f, TRandomGenerator& g, bool known)
+{
+    const TRandomDraw d = NextDraw(g);
+    const double x = d.Fraction;
+    f.Argument.Result = x;
+    const double y = known ? f.AheadResult : BucketedValue(f, x);
+    f.Result = y;
+    // the next draw's result, while this one is used: its argument is known since an earlier
+    // draw, so that the search does not wait for the divisions of the draw after it
+    const TRandomDraw next = g.Next;
+    f.AheadSeed = next.Seed;
+    f.AheadResult = BucketedValue(f, next.Fraction);
+    return y;
 }
 
 double ApplyFunction(TRunState& run, TFunctionEntity& f)
 {
+    TSnaRef& arg = f.Argument;
+    auto& generators = run.Store.RnGenerators;
+    // a generator named directly inside its table: a draw that cannot fail or refer back to f
+    const bool drawsDirectly = arg.SnaCode == snaRN && arg.ArgMode == 0 &&
+        static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold);
+    if (drawsDirectly) {
+        TRandomGenerator& g = generators[arg.ArgValue];
+        // the result for this very draw worked out ahead: from the same points, bucketed, as none
+        // have been prepared since; nor is a function that draws directly ever being evaluated
+        if (g.AheadOf == g.Seed && f.AheadSeed == g.Next.Seed)
+            return DrawAndLookAhead(f, g, true);
+    }
     if (f.Evaluating) {
         SimulationError(run, seSelfReference);
         return f.Result;
@@ -305,14 +350,12 @@ double ApplyFunction(TRunState& run, TFunctionEntity& f)
         SimulationError(run, seFunctionWithoutPoints);
         return f.Result;
     }
-    TSnaRef& arg = f.Argument;
-    auto& generators = run.Store.RnGenerators;
-    if (arg.SnaCode == snaRN && arg.ArgMode == 0 &&
-        static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold)) {
-        // a generator named directly inside its table: a draw that cannot fail or refer back to f
-        const double x = NextRandomAhead(generators[arg.ArgValue]);
-        arg.Result = x;
-        SetFunctionResult<true>(f, x);
+    if (drawsDirectly) {
+        TRandomGenerator& g = generators[arg.ArgValue];
+        if (f.Bucketed)
+            return DrawAndLookAhead(f, g, false);
+        arg.Result = NextRandomAhead(g);
+        SetFunctionResult<true>(f, arg.Result);
         return f.Result;
     }
     {
@@ -336,6 +379,7 @@ void EvaluateFunction(TRunState& run, TFunctionEntity& f)
 
 void PrepareFunctionPoints(TFunctionEntity& f)
 {
+    f.AheadSeed = kNoDraw;   // a result worked out ahead from the old points is not used
     const int last = f.PointCount;
     f.Ascending = true;
     for (int i = 2; i <= last; ++i)

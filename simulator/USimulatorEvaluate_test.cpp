@@ -2,6 +2,7 @@
 #include "USimulatorTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <variant>
 
@@ -464,6 +465,68 @@ TEST_F(Evaluation, AFunctionOfARandomNumberDrawsOnceFromItsGenerator)
         EXPECT_EQ(f->Argument.Result, arg);
         EXPECT_EQ(y, FunctionByDefinition({{0, 0}, {0.5, 3}, {1, 4}}, false, arg, 0));
     }
+}
+
+TEST_F(Evaluation, AFunctionOfADrawWorkedOutAheadGivesTheResultOfThatDraw)
+{
+    // FN1 and FN2 of RN1; a plain copy of RN1 tells which draw each evaluation must get
+    const std::vector<TFunctionPoint> continuous = {{0, 0}, {0.3, 2}, {0.7, 3}, {1, 10}};
+    const std::vector<TFunctionPoint> steps = {{0.2, 5}, {0.5, 1}, {1, 0}};
+    const std::vector<TFunctionPoint> moved = {{0, 4}, {0.5, 9}, {1, 1}};
+    auto define = [&](std::int32_t n, const std::vector<TFunctionPoint>& points, bool discrete, bool fresh) {
+        auto& f = run.Store.Functions[n];
+        if (fresh)
+            f = std::make_unique<TFunctionEntity>();
+        f->Argument = Sna(snaRN, 1);
+        f->Discrete = discrete;
+        f->PointCount = static_cast<std::int32_t>(points.size());
+        std::copy(points.begin(), points.end(), f->Points.begin() + 1);
+        PrepareFunctionPoints(*f);
+        ASSERT_TRUE(f->Bucketed);
+    };
+    define(1, continuous, false, true);
+    define(2, steps, true, true);
+    const std::vector<TFunctionPoint>* pointsOf1 = &continuous;
+    TRandomGenerator plain = run.Store.RnGenerators[1];
+    auto expectFunction = [&](std::int32_t n, bool asOperand) {
+        NextRandom(plain);
+        const double x = plain.Value / 1000;
+        const double y = asOperand ? EvaluateOperand(run, SnaOperand(snaFN, n)) : Evaluate(run, snaFN, n);
+        EXPECT_EQ(y, FunctionByDefinition(n == 1 ? *pointsOf1 : steps, n == 2, x, 0));
+        EXPECT_EQ(run.Store.Functions[n]->Result, y);
+        EXPECT_EQ(run.Store.Functions[n]->Argument.Result, x);
+        EXPECT_EQ(run.Store.RnGenerators[1].Seed, plain.Seed);
+    };
+    struct Step { const char* what; std::function<void()> before; std::int32_t function; bool asOperand; };
+    const Step sequence[] = {
+        {"the first draw", [] {}, 1, true},
+        {"the draw worked out ahead", [] {}, 1, true},
+        {"again, as an SNA", [] {}, 1, false},
+        {"the other function draws in between", [] {}, 2, true},
+        {"back to the first", [] {}, 1, true},
+        {"the other once more", [] {}, 2, false},
+        {"RN1 drawn by itself in between", [&] {
+             NextRandom(plain);
+             EXPECT_EQ(Evaluate(run, snaRN, 1), plain.Value);
+         }, 1, true},
+        {"the seed set in between", [&] { run.Store.RnGenerators[1].Seed = plain.Seed = 777; }, 1, true},
+        {"the points changed where they stand", [&] {
+             define(1, moved, false, false);
+             pointsOf1 = &moved;
+         }, 1, true},
+        {"the new points worked out ahead", [] {}, 1, true},
+        {"a redefinition, as a later batch makes it", [&] {
+             define(1, continuous, false, true);
+             pointsOf1 = &continuous;
+         }, 1, true},
+        {"the redefined function worked out ahead", [] {}, 1, false},
+    };
+    for (const Step& step : sequence) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        expectFunction(step.function, step.asOperand);
+    }
+    EXPECT_EQ(run.ErrorNumber, 0);
 }
 
 TEST_F(Evaluation, FunctionOperands)
