@@ -209,7 +209,7 @@ int main(int argc, char** argv)
 {
     std::vector<fs::path> models;
     double budget = 600;
-    int repeat = 5;
+    int repeat = 15;
     bool load = false;
     fs::path limitDir = fs::path(ZORVIK_BENCH_SOURCE_DIR) / ".." / "shared" / "perf" / "limit";
     for (int i = 1; i < argc; ++i) {
