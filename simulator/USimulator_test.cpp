@@ -21,6 +21,14 @@ std::string MessageFile(std::initializer_list<std::string_view> lines)
     return path;
 }
 
+/// Line n of the message file that the tests run beside; a failure, not a crash, when it cannot be read.
+std::string MessageLine(int number)
+{
+    const std::optional<std::string> line = ErrorText("GPSS.ERR", number);
+    EXPECT_TRUE(line) << "GPSS.ERR cannot be read: the tests run in the program folder";
+    return line.value_or("");
+}
+
 /// Lowers the runaway limit for one test.
 class TRunawayLimit {
 public:
@@ -114,7 +122,7 @@ TEST(RunDriver, NoSimulateAndEndAlone)
     EXPECT_EQ(run.Store.Block(1)->TotalCount, 0);
     EXPECT_EQ(run.ReportLines->Count(), 0);
     ASSERT_EQ(host.Messages.size(), 2u);
-    EXPECT_EQ(host.Messages[0], "**** Error 28\r" + *ErrorText("GPSS.ERR", 28));
+    EXPECT_EQ(host.Messages[0], "**** Error 28\r" + MessageLine(28));
     EXPECT_EQ(host.Messages[1], "Simulacija je prekinuta");
     EXPECT_EQ(host.Beeps, 4);
     EXPECT_EQ(RunError(Model({" END"})), 28);
@@ -200,8 +208,8 @@ TEST(WindDown, EveryGenerateIsPrimedAfterAnErrorOfAnEarlierOne)
                                      " GENERATE 3,,,,P1", " TERMINATE 1", " START 1", " END"}), host);
     EXPECT_EQ(run.ErrorNumber, 32);
     ASSERT_EQ(host.Messages.size(), 3u);
-    EXPECT_EQ(host.Messages[0], "**** Error 19\r" + *ErrorText("GPSS.ERR", 19));
-    EXPECT_EQ(host.Messages[1], "**** Error 32\r" + *ErrorText("GPSS.ERR", 32));
+    EXPECT_EQ(host.Messages[0], "**** Error 19\r" + MessageLine(19));
+    EXPECT_EQ(host.Messages[1], "**** Error 32\r" + MessageLine(32));
     EXPECT_EQ(run.Store.Block(1)->TotalCount, 0);   // no transaction moved
     EXPECT_EQ(run.Store.Block(3)->TotalCount, 0);
 }
@@ -292,7 +300,7 @@ TEST(Errors, EachReachableNumberThroughATinyModel)
         TRecordingHost host;
         TRunState& run = Simulate(text, host);
         EXPECT_EQ(run.ErrorNumber, c.error) << text;
-        EXPECT_EQ(host.Messages.front(), "**** Error " + std::to_string(c.error) + "\r" + *ErrorText("GPSS.ERR", c.error));
+        EXPECT_EQ(host.Messages.front(), "**** Error " + std::to_string(c.error) + "\r" + MessageLine(c.error));
         EXPECT_EQ(host.LastMessage(), "Simulacija je prekinuta");
         EXPECT_CHAINS_SOUND(run);
     }
