@@ -67,15 +67,9 @@ TEST(EntityStore, ResetAndClearOfFacilitiesAndTables)
 {
     TEntityStore st;
     st.Create();
-    st.Facilities[2] = std::make_unique<TFacility>();
+    st.Facilities[2] = std::make_unique<TFacility>(TFacility{
+        .Busy = 1, .Entries = 9, .LastChange = 80, .EntriesAtChange = 8, .BusyTime = 40, .Seizers = 2, .Preempted = 1});
     TFacility& f = *st.Facilities[2];
-    f.Busy = 1;
-    f.Entries = 9;
-    f.BusyTime = 40;
-    f.LastChange = 80;
-    f.EntriesAtChange = 8;
-    f.Seizers = 2;
-    f.Preempted = 1;
     st.Tables[1] = std::make_unique<TTableEntity>();
     TTableEntity& t = *st.Tables[1];
     t.ClassCount = 3;

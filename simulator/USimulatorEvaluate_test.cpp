@@ -303,12 +303,7 @@ TEST_F(Evaluation, EveryRecordSnaReadsItsOwnField)
     *st.UserChains[3] = {.Entries = 2, .Contents = 3, .MaxContents = 4, .LastChange = 11, .EntriesAtChange = 3,
                          .Area = 16.5};
     st.Facilities[3] = std::make_unique<TFacility>();
-    TFacility& f = *st.Facilities[3];
-    f.Busy = 1;
-    f.Entries = 12;
-    f.LastChange = 108;
-    f.EntriesAtChange = 2;
-    f.BusyTime = 27;
+    *st.Facilities[3] = {.Busy = 1, .Entries = 12, .LastChange = 108, .EntriesAtChange = 2, .BusyTime = 27};
     st.Blocks[3] = std::make_unique<TBlock>();
     st.Blocks[3]->TotalCount = 21;
     st.Blocks[3]->CurrentCount = 22;
