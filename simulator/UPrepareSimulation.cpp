@@ -305,7 +305,6 @@ void ClearRun(TRunState& run)
     DiscardTransactions(run, run.CurrentChain.First);
     DiscardTransactions(run, run.FutureChain.First);
     run.CurrentChain = {};
-    run.Ready = {};
     ForgetFutureChain(run);
     for (auto& c : run.Store.UserChains.Slots)
         if (c)

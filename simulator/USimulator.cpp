@@ -55,7 +55,6 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.CurrentChain = {};
     run.FutureChain = {};
     run.FutureIndex.Clear();
-    run.Ready = {};
     run.WaitGroups.clear();
     run.GroupIndex.clear();
     run.GroupByNumber.clear();

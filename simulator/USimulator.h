@@ -53,12 +53,10 @@ enum TChainCode : std::uint8_t { chCurrent = 0, chFuture = 1, chUser = 2, chPree
 struct TTransaction {
     // What a move reads and writes lies together in the first 64 bytes, so that a transaction that
     // has waited long at the head of a long line brings few cold cache lines when it moves on.
+    // The links of the chain it is on. A transaction of the current events chain that the scan may
+    // pass over lies on the list of its wait group instead (see USimulatorWaiting).
     TTransaction* Next = nullptr;
     TTransaction* Prev = nullptr;
-    // On the current events chain, each transaction is also on one of the scan's own lists: the
-    // ready list, or the wait group of the block that refused it (see USimulatorWaiting).
-    TTransaction* ScanNext = nullptr;
-    TTransaction* ScanPrev = nullptr;
     std::uint64_t Order = 0;          ///< on the current chain: its place in the chain's order (ChainOrder)
     std::int32_t Time = 0;            ///< relative time: due, came to the current chain, or left to wait
     std::int32_t CurrentBlock = 0;
@@ -67,7 +65,7 @@ struct TTransaction {
     std::int32_t Priority = 0;
     bool Moved = false;
     std::uint8_t Chain = chCurrent;
-    std::uint16_t Group = 0;          ///< the number of its wait group; 0: none, on the ready list
+    std::uint16_t Group = 0;          ///< the number of its wait group; 0: none
     std::int32_t MarkTime = 0;        ///< absolute time of arrival or of the last MARK
     std::int32_t Holding = 0;         ///< facilities whose Holder this transaction is
     std::unique_ptr<TParams> Params;  ///< none until the first ASSIGN
@@ -188,7 +186,7 @@ struct TWaitGroup {
     std::int32_t Priority = 0;        ///< SEIZE: their priority, which decides preemption
     const TFacility* Facility = nullptr;   ///< SEIZE: the facility that its operand names
     const TStorage* Storage = nullptr;     ///< ENTER: the storage that its operand names
-    TChain Members;                   ///< linked by ScanNext
+    TChain Members;                   ///< off TRunState::CurrentChain while in the group
     size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
     std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group
 };
@@ -205,6 +203,9 @@ struct TRunState {
     bool BannerWritten = false;
     bool RestartScan = false;
     TTransaction* ActiveTransaction = nullptr;
+    /// The current events chain, but for the members of wait groups, which lie on their groups'
+    /// lists in its order; DissolveWaitGroups makes it whole, as every batch does before its
+    /// statements change the model.
     TChain CurrentChain;
     TChain FutureChain;
     TFutureIndex FutureIndex;         ///< kept by the chain operations in step with FutureChain
@@ -228,7 +229,6 @@ struct TRunState {
     /// Chosen by the caller and kept by InitRun; the results are the same either way.
     bool Reference = false;
     std::uint32_t Arrivals = 0;       ///< the last insertion number given in the current chain's order
-    TChain Ready;                     ///< current-chain transactions in no wait group, linked by ScanNext
     std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
     std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< this batch's groups, by block and priority
     std::vector<TWaitGroup*> GroupByNumber;   ///< the same by number; [0] none

@@ -33,21 +33,9 @@ std::int32_t ParameterOf(const TTransaction& x, std::int32_t p)
 
 }  // namespace
 
-namespace {
-
-/// InsertCurrent, inlined where the clock brings transactions in, once for every arrival.
-[[gnu::always_inline]] inline void LinkCurrent(TRunState& run, TTransaction* x)
-{
-    InsertOrdered(run.CurrentChain, x, GoesBeforeInCurrent);
-    x->Chain = chCurrent;
-    JoinReadyList(run, x);
-}
-
-}  // namespace
-
 void InsertCurrent(TRunState& run, TTransaction* x)
 {
-    LinkCurrent(run, x);
+    JoinCurrentChain(run, x);
 }
 
 void RemoveFuture(TRunState& run, TTransaction* x)
@@ -389,12 +377,12 @@ namespace {
         (future.First ? future.First->Prev : future.Last) = nullptr;
         TBlock* b = run.Store.Block(x->CurrentBlock);
         if (!IsGenerate(b)) {
-            LinkCurrent(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
+            JoinCurrentChain(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
             continue;
         }
         if (CountMove(run))
             Arrive(run, *b, x->CurrentBlock, x->Time, false);
-        LinkCurrent(run, x);
+        JoinCurrentChain(run, x);
         if (run.Stopped)
             break;
     }
@@ -432,10 +420,10 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
 }
 
 /// The transaction that the plain scan would move next after `last` (none: from the start) and
-/// that might do something: `readyNext`, the first ready one after `last`, or an earlier member of
-/// a wait group whose condition no longer holds. Members of the other groups are passed over:
-/// their retries would be refused, and would change nothing, in the state as it is now, which is
-/// the state in which the plain scan would retry them.
+/// that might do something: `readyNext`, the first after `last` on TRunState::CurrentChain, or an
+/// earlier member of a wait group whose condition no longer holds. Members of the other groups are
+/// passed over: their retries would be refused, and would change nothing, in the state as it is
+/// now, which is the state in which the plain scan would retry them.
 TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
@@ -445,36 +433,49 @@ TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransa
         TTransaction* m = g->Members.First;
         if (last)
             while (m && !ChainOrder(*last, *m))
-                m = m->ScanNext;
+                m = m->Next;
         if (m && (!best || ChainOrder(*m, *best)))
             best = m;
     }
     return best;
 }
 
+/// The plain scan from the transaction that follows `order` in the chain's order, the wait groups
+/// given back to the chain (a run winding down, or about to be stopped by the runaway guard).
+void PlainScanBehind(TRunState& run, std::uint64_t order)
+{
+    DissolveWaitGroups(run);
+    TTransaction* x = run.CurrentChain.First;
+    while (x && x->Order <= order)
+        x = x->Next;
+    PlainScanFrom(run, x);
+}
+
 /// The same scan, passing over the retries that would change nothing (USimulatorWaiting).
 void ScanPassingWaiters(TRunState& run)
 {
-    TTransaction* last = nullptr;                 // the transaction moved last in this pass
-    TTransaction* readyNext = run.Ready.First;    // the first ready transaction after it
+    TTransaction* last = nullptr;                      // the transaction moved last in this pass
+    TTransaction* readyNext = run.CurrentChain.First;  // the first after it in no wait group
     for (;;) {
-        if (run.Stopped || run.MovesLeft <= 0)
+        if (run.Stopped || run.MovesLeft <= 0) {
             // winding down, or the runaway guard about to stop the run: the plain scan goes on
+            DissolveWaitGroups(run);
             return PlainScanFrom(run, last ? last->Next : run.CurrentChain.First);
+        }
         TTransaction* x = NextToMove(run, last, readyNext);
         if (!x)
             return;
         // A member of a wait group moves while still listed there: mostly it enters its block and
         // goes on to leave the current chain, and is taken off the group as it leaves.
         if (!x->Group)
-            readyNext = x->ScanNext;
-        TTransaction* after = x->Next;
+            readyNext = x->Next;
+        const std::uint64_t order = x->Order;
         run.ActiveTransaction = x;
         if (MoveTransaction(run) && !run.Stopped) {
-            // it is on no scan list any more, and whatever it did may let an earlier one go
+            // it has left the current chain, and whatever it did may let an earlier one go
             run.RestartScan = false;
             last = nullptr;
-            readyNext = run.Ready.First;
+            readyNext = run.CurrentChain.First;
             continue;
         }
         TTransaction* active = run.ActiveTransaction;
@@ -482,18 +483,24 @@ void ScanPassingWaiters(TRunState& run)
             if (TWaitGroup* g = run.RestartScan ? nullptr : RefusingGroup(run, *active))
                 JoinWaitGroup(run, active, *g);
             else if (active->Group)
-                ReturnToReadyList(run, active, readyNext);   // it waits elsewhere now, or may go on
+                LeaveWaitGroup(run, active, readyNext);   // it waits elsewhere now, or may go on
         }
         if (run.Stopped) {
             run.RestartScan = false;
-            return PlainScanFrom(run, active && active->Chain == chCurrent ? active->Next : after);
+            // a move that ends off the current chain brought nobody onto it: the one that came
+            // after x comes after its key still
+            if (active && active->Chain == chCurrent) {
+                DissolveWaitGroups(run);
+                return PlainScanFrom(run, active->Next);
+            }
+            return PlainScanBehind(run, order);
         }
         if (active && !run.RestartScan) {
             last = active;
         } else {
             run.RestartScan = false;
             last = nullptr;
-            readyNext = run.Ready.First;
+            readyNext = run.CurrentChain.First;
         }
     }
 }

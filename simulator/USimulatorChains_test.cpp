@@ -84,14 +84,19 @@ TEST(ChainOrder, InsertionFromTheEndKeepsFirstInFirstOut)
 
 TEST(ChainOrder, ScanListsKeepTheCurrentChainsOrderWhereverTransactionsGoIn)
 {
-    // The scan's lists are ordered by keys given as transactions come to the current chain. One
-    // put in front of one of its own priority, or the numbers running out, has the chain numbered
-    // afresh; every second transaction waits in a group, whose order must hold as well.
-    struct Case { const char* what; std::uint32_t arrivals; std::vector<std::pair<int, int>> timeAndPriority; };
+    // The current chain and its wait groups are ordered by keys given as transactions come to the
+    // chain, at the present time; the numbers running out have the chain numbered afresh. Every
+    // second transaction waits in a group, whose order must hold as well.
+    struct Case {
+        const char* what;
+        std::uint32_t arrivals;
+        std::vector<std::pair<int, int>> timeAndPriority;
+        std::vector<int> order;   ///< of the whole chain at the end
+    };
     const Case cases[] = {
-        {"in the order of time", 0, {{1, 0}, {2, 0}, {2, 1}, {3, 0}, {3, -1}, {4, 1}}},
-        {"ahead of its own priority", 0, {{5, 0}, {3, 0}, {4, 1}, {1, 1}, {5, 0}, {2, 0}}},
-        {"numbers running out", UINT32_MAX - 2, {{1, 0}, {1, 0}, {1, 2}, {1, 0}, {2, -1}, {2, 0}}},
+        {"in the order of time", 0, {{1, 0}, {2, 0}, {2, 1}, {3, 0}, {3, -1}, {4, 1}}, {3, 6, 1, 2, 4, 5}},
+        {"in front of lower priorities", 0, {{1, -1}, {1, -1}, {2, 0}, {2, 0}, {3, 2}, {3, 1}}, {5, 6, 3, 4, 1, 2}},
+        {"numbers running out", UINT32_MAX - 2, {{1, 0}, {1, 0}, {1, 2}, {1, 0}, {2, -1}, {2, 0}}, {3, 1, 2, 4, 6, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,6 +120,7 @@ TEST(ChainOrder, ScanListsKeepTheCurrentChainsOrderWhereverTransactionsGoIn)
         EXPECT_EQ(run.WaitGroups.size(), 1u);
         DissolveWaitGroups(run);
         EXPECT_CHAINS_SOUND(run);
+        EXPECT_EQ(Order(run.CurrentChain.First), c.order);
     }
 }
 

@@ -129,12 +129,6 @@ inline bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
 {
     return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
 }
-/// The current events chain's order: higher priority first, then earlier time.
-inline bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
-{
-    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
-}
-
 /// Takes x out of the chain from first to last.
 inline void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
 {
@@ -174,6 +168,7 @@ inline void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
     LinkAfter(chain.First, chain.Last, y, x);
 }
 
+/// x comes to the current events chain at the present time, its Time (see JoinCurrentChain).
 void InsertCurrent(TRunState& run, TTransaction* x);
 /// Inline: every ADVANCE and every arrival comes this way.
 inline void InsertFuture(TRunState& run, TTransaction* x)
@@ -187,7 +182,6 @@ inline void InsertFuture(TRunState& run, TTransaction* x)
     index.Linked(chain.First);
     x->Chain = chFuture;
 }
-inline void RemoveCurrent(TRunState& run, TTransaction* x);
 void RemoveFuture(TRunState& run, TTransaction* x);
 TTransaction* PopFuture(TRunState& run);
 /// Takes `by` from the Time of every transaction of the future chain.
@@ -243,7 +237,7 @@ inline bool CanPreempt(const TFacility& facility, std::int32_t priority)
     return h && h->Priority < priority && h->Chain == chFuture;
 }
 
-// ---- the scan's lists of the current chain (USimulatorWaiting)
+// ---- the current events chain and the scan's wait groups (USimulatorWaiting)
 
 /// The order key of a transaction of the given priority that is number n to come to the current
 /// chain: higher priority first, then the lower number.
@@ -257,57 +251,27 @@ inline bool ChainOrder(const TTransaction& x, const TTransaction& y)
     return x.Order < y.Order;
 }
 
-/// Links x into a scan list behind y, or at the front when y is none.
-inline void LinkScanAfter(TChain& list, TTransaction* y, TTransaction* x)
-{
-    x->ScanPrev = y;
-    TTransaction* next = y ? y->ScanNext : list.First;
-    x->ScanNext = next;
-    if (next)
-        next->ScanPrev = x;
-    else
-        list.Last = x;
-    if (y)
-        y->ScanNext = x;
-    else
-        list.First = x;
-}
-inline void UnlinkScan(TChain& list, TTransaction* x)
-{
-    TTransaction* prev = x->ScanPrev;
-    TTransaction* next = x->ScanNext;
-    if (prev)
-        prev->ScanNext = next;
-    else
-        list.First = next;
-    if (next)
-        next->ScanPrev = prev;
-    else
-        list.Last = prev;
-}
-/// Links x into a scan list in chain order, walking back from y (none: the front).
+/// Links x into a list of the current chain in the chain's order, walking back from y (none: the front).
 inline void LinkInChainOrder(TChain& list, TTransaction* y, TTransaction* x)
 {
     while (y && ChainOrder(*x, *y))
-        y = y->ScanPrev;
-    LinkScanAfter(list, y, x);
+        y = y->Prev;
+    LinkAfter(list.First, list.Last, y, x);
 }
 
-/// JoinReadyList for a transaction that the chain has put in front of others.
-void JoinReadyListInside(TRunState& run, TTransaction* x);
-/// A transaction new on the current chain joins the ready list.
-inline void JoinReadyList(TRunState& run, TTransaction* x)
+/// Gives every transaction of the current chain its number afresh, in the chain's order, when the
+/// numbers have run out.
+void RenumberCurrentChain(TRunState& run);
+/// x comes to the current chain at the present time, its Time: behind every transaction of its
+/// priority or higher, as they all came at that time or earlier, and ahead of the lower ones.
+inline void JoinCurrentChain(TRunState& run, TTransaction* x)
 {
-    if (x->Next || run.Arrivals == UINT32_MAX)
-        return JoinReadyListInside(run, x);
-    // the last of the chain, and so of the ready list
+    if (run.Arrivals == UINT32_MAX)
+        RenumberCurrentChain(run);
+    x->Chain = chCurrent;
     x->Group = 0;
     x->Order = ChainOrderKey(x->Priority, ++run.Arrivals);
-    TTransaction* last = run.Ready.Last;
-    x->ScanPrev = last;
-    x->ScanNext = nullptr;
-    (last ? last->ScanNext : run.Ready.First) = x;
-    run.Ready.Last = x;
+    LinkInChainOrder(run.CurrentChain, run.CurrentChain.Last, x);
 }
 /// Whether every member of the group would be refused again now.
 inline bool StillRefused(const TWaitGroup& group)
@@ -318,29 +282,23 @@ inline bool StillRefused(const TWaitGroup& group)
 }
 /// Takes a group that has lost its last member off TRunState::WaitGroups.
 void DropWaitGroup(TRunState& run, TWaitGroup& g);
-/// A transaction leaving the current chain leaves its ready list or wait group.
-inline void LeaveScanList(TRunState& run, TTransaction* x)
+/// Takes x off the current events chain: off TRunState::CurrentChain or off its wait group.
+inline void RemoveCurrent(TRunState& run, TTransaction* x)
 {
     if (!x->Group)
-        return UnlinkScan(run.Ready, x);
+        return Unlink(run.CurrentChain.First, run.CurrentChain.Last, x);
     TWaitGroup& g = *run.GroupByNumber[x->Group];
     x->Group = 0;
-    UnlinkScan(g.Members, x);
+    Unlink(g.Members.First, g.Members.Last, x);
     if (!g.Members.First)
         DropWaitGroup(run, g);
-    else if (const TTransaction* next = g.Members.First->ScanNext) {
+    else if (const TTransaction* next = g.Members.First->Next) {
         // the one after the next to be retried, whose record has long gone cold in a long line; the
         // next one was fetched so when the one before it left. Both cache lines that a record may
         // span: the move reads the one, and its end reads the other.
         __builtin_prefetch(next);
         __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TTransaction) - 1);
     }
-}
-/// Takes x off the current events chain and off its scan list.
-inline void RemoveCurrent(TRunState& run, TTransaction* x)
-{
-    Unlink(run.CurrentChain.First, run.CurrentChain.Last, x);
-    LeaveScanList(run, x);
 }
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
 /// or ENTER of a plain number whose entity exists.
@@ -357,9 +315,10 @@ inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
             return nullptr;
     return StillRefused(*g) ? g : nullptr;
 }
+/// x, of the current chain, goes over to wait group g.
 inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
 {
-    LeaveScanList(run, x);
+    RemoveCurrent(run, x);
     if (!g.Members.First) {
         g.Slot = run.WaitGroups.size();
         run.WaitGroups.push_back(&g);
@@ -367,12 +326,12 @@ inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
     LinkInChainOrder(g.Members, g.Members.Last, x);
     x->Group = g.Number;
 }
-/// Takes a member out of its wait group onto the ready list, at its place there, which is in front
-/// of `before` (none: the end) or not far before it.
-inline void ReturnToReadyList(TRunState& run, TTransaction* x, TTransaction* before)
+/// Takes a member out of its wait group back onto TRunState::CurrentChain, at its place there,
+/// which is in front of `before` (none: the end) or not far before it.
+inline void LeaveWaitGroup(TRunState& run, TTransaction* x, TTransaction* before)
 {
-    LeaveScanList(run, x);
-    LinkInChainOrder(run.Ready, before ? before->ScanPrev : run.Ready.Last, x);
+    RemoveCurrent(run, x);
+    LinkInChainOrder(run.CurrentChain, before ? before->Prev : run.CurrentChain.Last, x);
 }
-/// Every wait group gives its members back to the ready list (before a batch changes the model).
+/// Every wait group gives its members back to TRunState::CurrentChain, which is whole again.
 void DissolveWaitGroups(TRunState& run);

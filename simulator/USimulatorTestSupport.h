@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,6 +87,27 @@ inline TRunState& FreshRun(TRecordingHost& host)
     return RunState();
 }
 
+/// The current events chain's order as it is defined: higher priority first, then earlier time;
+/// the order keys must agree with it.
+inline bool GoesBeforeInCurrent(const TTransaction& x, const TTransaction& y)
+{
+    return y.Priority < x.Priority || (y.Priority == x.Priority && y.Time > x.Time);
+}
+
+/// The whole current events chain in its order: TRunState::CurrentChain and the wait groups.
+inline std::vector<const TTransaction*> WholeCurrentChain(const TRunState& run)
+{
+    std::vector<const TTransaction*> chain;
+    for (const TTransaction* x = run.CurrentChain.First; x; x = x->Next)
+        chain.push_back(x);
+    for (const TWaitGroup* g : run.WaitGroups)
+        for (const TTransaction* x = g->Members.First; x; x = x->Next)
+            chain.push_back(x);
+    std::stable_sort(chain.begin(), chain.end(),
+                     [](const TTransaction* a, const TTransaction* b) { return ChainOrder(*a, *b); });
+    return chain;
+}
+
 /// Every problem with the chains of the run: links that disagree, a chain out of order, a
 /// transaction on the wrong chain or on two, a live record that no chain holds, a dangling holder.
 inline std::vector<std::string> ChainProblems(const TRunState& run)
@@ -109,7 +131,31 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
         if (last != prev)
             say(std::string(name) + ": last is not the end of the links");
     };
-    walk("current", run.CurrentChain.First, run.CurrentChain.Last, chCurrent, GoesBeforeInCurrent);
+    // the current chain lies on its own list and on those of the wait groups, each in the order of
+    // the keys, which must be the chain's order
+    auto keyOrder = [](const TTransaction& x, const TTransaction& y) { return !ChainOrder(y, x); };
+    walk("current", run.CurrentChain.First, run.CurrentChain.Last, chCurrent, keyOrder);
+    for (size_t i = 0; i < run.WaitGroups.size(); ++i) {
+        const TWaitGroup* g = run.WaitGroups[i];
+        if (!g->Members.First)
+            say("an empty wait group is listed");
+        if (g->Slot != i || g->Number == 0 || g->Number >= run.GroupByNumber.size() ||
+            run.GroupByNumber[g->Number] != g)
+            say("a wait group's slot or number disagrees");
+        walk("wait group", g->Members.First, g->Members.Last, chCurrent, keyOrder);
+        for (const TTransaction* x = g->Members.First; x; x = x->Next)
+            if (x->Group != g->Number)
+                say("a wait group's member names another group");
+    }
+    for (const TTransaction* x = run.CurrentChain.First; x; x = x->Next)
+        if (x->Group)
+            say("a transaction of the current chain names a wait group");
+    {
+        const std::vector<const TTransaction*> chain = WholeCurrentChain(run);
+        for (size_t i = 1; i < chain.size(); ++i)
+            if (GoesBeforeInCurrent(*chain[i], *chain[i - 1]))
+                say("the order keys disagree with the current chain's order");
+    }
     walk("future", run.FutureChain.First, run.FutureChain.Last, chFuture, GoesBeforeInFuture);
     // the future index: its count of the chain, and while in use one entry for every run of equal
     // time and priority, naming its last member
@@ -161,42 +207,6 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
     for (const auto& f : run.Store.Facilities.Slots)
         if (f && f->Holder && !seen.count(f->Holder))
             say("a facility's holder is on no chain");
-    // the scan's lists: the ready list and the wait groups hold the current chain, in its order
-    std::set<const TTransaction*> listed;
-    auto walkScan = [&](const char* name, const TChain& list, const TWaitGroup* g) {
-        const TTransaction* prev = nullptr;
-        for (const TTransaction* x = list.First; x; prev = x, x = x->ScanNext) {
-            if (!listed.insert(x).second)
-                say(std::string(name) + ": a transaction listed twice");
-            if (x->ScanPrev != prev || x->Group != (g ? g->Number : 0))
-                say(std::string(name) + ": links or group disagree");
-            if (x->Chain != chCurrent)
-                say(std::string(name) + ": not on the current chain");
-            if (prev && !ChainOrder(*prev, *x))
-                say(std::string(name) + ": out of the chain's order");
-        }
-        if (list.Last != prev)
-            say(std::string(name) + ": last is not the end of the links");
-    };
-    walkScan("ready list", run.Ready, nullptr);
-    for (size_t i = 0; i < run.WaitGroups.size(); ++i) {
-        const TWaitGroup* g = run.WaitGroups[i];
-        if (!g->Members.First)
-            say("an empty wait group is listed");
-        if (g->Slot != i || g->Number == 0 || g->Number >= run.GroupByNumber.size() ||
-            run.GroupByNumber[g->Number] != g)
-            say("a wait group's slot or number disagrees");
-        walkScan("wait group", g->Members, g);
-    }
-    size_t current = 0;
-    for (const TTransaction* x = run.CurrentChain.First; x; x = x->Next, ++current) {
-        if (!listed.count(x))
-            say("a transaction of the current chain is on no scan list");
-        if (x->Prev && !ChainOrder(*x->Prev, *x))
-            say("the order keys disagree with the current chain");
-    }
-    if (listed.size() != current)
-        say("the scan lists hold transactions that the current chain does not");
     return problems;
 }
 

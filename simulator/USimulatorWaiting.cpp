@@ -12,32 +12,31 @@
 // is yes; when it is no, the group's next member in chain order is retried like any other. Every
 // other transaction, and every retry that might do something, is moved exactly as before.
 //
-// So that the scan can find the next transaction to move without walking the waiting ones, every
-// transaction of the current chain is on one of two kinds of list besides the chain itself: the
-// ready list, or the list of its wait group. Both keep the chain's order, which is the order of
-// (priority, time, insertion). A transaction's priority and time never change while it is on the
-// current chain, and it comes there at the present time, so that the order of coming is also the
-// order of time: each transaction carries its priority and its number in the order of coming as
-// one key (TTransaction::Order), and one comparison of keys decides the order of two.
+// So that the scan can find the next transaction to move without walking the waiting ones, the
+// members of a wait group are taken off TRunState::CurrentChain onto the list of their group; the
+// current chain is then that list and the groups' lists together. All keep the chain's order, which
+// is the order of (priority, time, insertion). A transaction's priority and time never change while
+// it is on the current chain, and it comes there at the present time, so that the order of coming
+// is also the order of time: each transaction carries its priority and its number in the order of
+// coming as one key (TTransaction::Order), and one comparison of keys decides the order of two.
 #include "USimulatorEngine.h"
 
-void JoinReadyListInside(TRunState& run, TTransaction* x)
+#include <algorithm>
+#include <vector>
+
+void RenumberCurrentChain(TRunState& run)
 {
-    x->Group = 0;
-    // The chain puts x behind every transaction of its priority that came before it, as they all
-    // came at the same time or earlier, so that numbers in the order of coming keep the chain's
-    // order. Should x go in ahead of one of its own priority, or the numbers run out, the chain is
-    // numbered afresh.
-    const TTransaction* next = x->Next;
-    if ((next && next->Priority == x->Priority) || run.Arrivals == UINT32_MAX) {
-        std::uint32_t n = 0;
-        for (TTransaction* y = run.CurrentChain.First; y; y = y->Next)
-            y->Order = ChainOrderKey(y->Priority, ++n);
-        run.Arrivals = n;
-    } else {
-        x->Order = ChainOrderKey(x->Priority, ++run.Arrivals);
-    }
-    LinkInChainOrder(run.Ready, run.Ready.Last, x);
+    std::vector<TTransaction*> chain;
+    for (TTransaction* y = run.CurrentChain.First; y; y = y->Next)
+        chain.push_back(y);
+    for (const TWaitGroup* g : run.WaitGroups)
+        for (TTransaction* y = g->Members.First; y; y = y->Next)
+            chain.push_back(y);
+    std::sort(chain.begin(), chain.end(), [](const TTransaction* a, const TTransaction* b) { return ChainOrder(*a, *b); });
+    std::uint32_t n = 0;
+    for (TTransaction* y : chain)
+        y->Order = ChainOrderKey(y->Priority, ++n);
+    run.Arrivals = n;
 }
 
 void DropWaitGroup(TRunState& run, TWaitGroup& g)
@@ -96,13 +95,22 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
 void DissolveWaitGroups(TRunState& run)
 {
     // the next batch may redefine blocks and entities: its groups are found afresh
+    TChain& chain = run.CurrentChain;
+    for (TWaitGroup* g : run.WaitGroups) {
+        // both lists are in the chain's order: one merge, from their ends
+        TTransaction* y = chain.Last;
+        for (TTransaction* x = g->Members.Last; x;) {
+            TTransaction* before = x->Prev;
+            x->Group = 0;
+            while (y && ChainOrder(*x, *y))
+                y = y->Prev;
+            LinkAfter(chain.First, chain.Last, y, x);
+            x = before;
+        }
+        g->Members = {};
+    }
     run.WaitGroups.clear();
     run.GroupIndex.clear();
     run.GroupByNumber.clear();
     run.LastGroup = nullptr;
-    run.Ready = {};
-    for (TTransaction* x = run.CurrentChain.First; x; x = x->Next) {
-        x->Group = 0;
-        LinkScanAfter(run.Ready, run.Ready.Last, x);
-    }
 }

@@ -65,7 +65,10 @@ std::string EndState(const TRunState& run)
     out << "clocks " << run.RelativeClock << ' ' << run.AbsoluteClock << " count " << run.TerminationCount
         << " error " << run.ErrorNumber << " stopped " << run.Stopped << " moves left " << run.MovesLeft
         << " live " << run.Pool.Live() << '\n';
-    DescribeChain(out, "current", run.CurrentChain.First);
+    out << "current:";
+    for (const TTransaction* x : WholeCurrentChain(run))
+        Describe(out, x);
+    out << '\n';
     DescribeChain(out, "future", run.FutureChain.First);
     const TEntityStore& st = run.Store;
     DescribeTable(out, "blocks", st.Blocks, [&](const TBlock& b) {
