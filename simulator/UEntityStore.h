@@ -206,7 +206,8 @@ struct TRandomGenerator {
     double Value = 0;                 ///< the last draw, 0 up to about 1000
     /// RN generators: the two draws that follow seed AheadOf, worked out ahead so that a draw does
     /// not wait for its divisions, nor a function's look-ahead for the draw it is worked out for.
-    /// A draw from any other Seed works them out afresh first.
+    /// Internal generators: the one draw Next, without its Fraction. A draw from any other Seed
+    /// works them out afresh first.
     std::int32_t AheadOf = 0;
     TRandomDraw Next;
     TRandomDraw After;

@@ -122,9 +122,8 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
                                            std::int32_t k, double a, double b)
 {
     TRandomGenerator& g = run.Store.InternalGenerators[2];
-    if (b > 0)
-        NextRandom(g);
-    return AdvanceFor(run, x, from, block, k, RoundToInt(a + (g.Value - 500) * 0.002 * b));
+    const double value = b > 0 ? NextValueAhead(g) : g.Value;
+    return AdvanceFor(run, x, from, block, k, RoundToInt(a + (value - 500) * 0.002 * b));
 }
 
 /// ADVANCE A,FN$f: x waits a times the function, rounded. The spread term of Advance with b = 0 is

@@ -282,9 +282,8 @@ bool BelowLimit(const TBlock& b, std::int64_t d, bool first)
         interval = TruncToInt(a.Mean * a.Spread);
     } else {
         TRandomGenerator& g = run.Store.InternalGenerators[1];
-        if (a.Spread > 0)
-            NextRandom(g);
-        interval = TruncToInt(a.Mean + (g.Value - 500) * 0.002 * a.Spread);
+        const double value = a.Spread > 0 ? NextValueAhead(g) : g.Value;
+        interval = TruncToInt(a.Mean + (value - 500) * 0.002 * a.Spread);
     }
     if (interval < 0)
         return SimulationError(run, 19);
@@ -543,6 +542,33 @@ bool IsDecisionBlock(int blockType)
     return blockType == stGate || blockType == stTest || blockType == stTransfer;
 }
 
+namespace {
+
+/// The checks before each entry: the runaway guard, and a block to enter. False when x stays.
+[[gnu::always_inline]] inline bool MayEnter(TRunState& run, const TBlock* next)
+{
+    if (!CountMove(run))
+        return false;
+    if (!next) {
+        BlockError(run, 3);
+        return false;
+    }
+    return true;
+}
+
+/// A transaction that has come to the model enters it through its GENERATE block as it first moves.
+[[gnu::always_inline]] inline void LeaveGenerate(TTransaction& x, TBlock& from)
+{
+    if (from.BlockType == stGenerate && x.Moved) {
+        ++from.TotalCount;
+        ++from.CurrentCount;
+        --from.Pending;
+    }
+    x.Moved = true;
+}
+
+}  // namespace
+
 // inlined into the scan, which calls it for every transaction it moves
 [[gnu::always_inline]] inline bool MoveTransaction(TRunState& run)
 {
@@ -553,28 +579,21 @@ bool IsDecisionBlock(int blockType)
     // A stopped run winds down: each transaction enters one block at most. Nothing that the loop
     // goes on after can stop the run, nor has the scan been asked to start again at its top.
     const bool windingDown = run.Stopped;
+    if (!MayEnter(run, next))
+        return false;
+    LeaveGenerate(*x, *from);
     for (;;) {
         const std::int32_t cur = x->CurrentBlock;
         const std::int32_t nxt = x->NextBlock;
-        if (!CountMove(run))
-            return false;
-        if (!next) {
-            BlockError(run, 3);
-            return false;
-        }
-        if (from->BlockType == stGenerate && x->Moved) {
-            // the transaction enters the model through its GENERATE block
-            ++from->TotalCount;
-            ++from->CurrentCount;
-            --from->Pending;
-        }
-        x->Moved = true;
         switch (EnterPlainly(run, *x, *from, *next, nxt)) {
         case poEntered:
             if (windingDown)
                 return false;
+            // a block entered plainly is no GENERATE, and x has moved
             from = next;
             next = next->Following;
+            if (!MayEnter(run, next))
+                return false;
             continue;
         case poRefused:
             x->Moved = false;
@@ -605,6 +624,9 @@ bool IsDecisionBlock(int blockType)
             return false;
         from = st.Block(x->CurrentBlock);
         next = st.Block(x->NextBlock);
+        if (!MayEnter(run, next))
+            return false;
+        LeaveGenerate(*x, *from);
     }
 }
 

@@ -116,7 +116,24 @@ inline TRandomDraw NextDraw(TRandomGenerator& g)
     g.After = DrawAfter(g.Next.Seed, g.Multiplier);
     return d;
 }
-/// The same, returning Value / 1000.
+/// NextRandom for an internal generator, whose next draw is worked out one ahead, so that the time
+/// or the exit it decides does not wait for the division; returns the draw's Value.
+inline double NextValueAhead(TRandomGenerator& g)
+{
+    if (g.AheadOf != g.Seed) {
+        g.AheadOf = g.Seed;   // the first draw
+        g.Next.Seed = FollowingSeed(g.Seed, g.Multiplier);
+        g.Next.Value = g.Next.Seed / 2147483.0;
+    }
+    const double value = g.Next.Value;
+    g.Seed = g.Next.Seed;
+    g.Value = value;
+    g.AheadOf = g.Seed;
+    g.Next.Seed = FollowingSeed(g.Seed, g.Multiplier);
+    g.Next.Value = g.Next.Seed / 2147483.0;
+    return value;
+}
+/// NextDraw, returning Value / 1000.
 inline double NextRandomAhead(TRandomGenerator& g)
 {
     return NextDraw(g).Fraction;
