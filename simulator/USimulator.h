@@ -92,24 +92,19 @@ struct TFutureKeyOrder {
 
 /// The future chain's index: while the chain is long, for every time and priority on it the last
 /// transaction that has them, so that an insertion finds its place without walking the chain. A
-/// short chain is walked from its end, which costs less than keeping the index.
+/// short walk from the chain's end costs less than keeping the index: it is built when an insertion
+/// has walked past more than kBuildAbove transactions, and dropped when the chain has grown short.
 class TFutureIndex {
 public:
     using TEntries = std::map<TFutureKey, TTransaction*, TFutureKeyOrder>;
-    static constexpr std::int64_t kBuildAbove = 64;   ///< the index is built once the chain is longer
-    static constexpr std::int64_t kDropBelow = 16;    ///< and dropped once it is shorter again
-    /// While in use: the transaction that x goes behind (none: the front); x becomes the last of its key.
+    static constexpr std::int64_t kBuildAbove = 64;   ///< the index is built after a longer walk
+    static constexpr std::int64_t kDropBelow = 16;    ///< and dropped once the chain is shorter
+    /// While in use: the transaction that x goes behind (none: the front); x becomes the last of
+    /// its key and is counted in.
     TTransaction* Place(TTransaction* x);
-    /// Counts x, just linked into the chain that starts at `first`.
-    void Linked(TTransaction* first)
-    {
-        if (++length_ > kBuildAbove && !active_)
-            Rebuild(first);
-    }
-    /// Counts x out and forgets it, still linked, as it leaves the chain.
+    /// While in use, counts x out and forgets it, still linked, as it leaves the chain.
     void Unlinking(const TTransaction* x)
     {
-        --length_;
         if (active_)
             Forget(x);
     }
@@ -118,7 +113,7 @@ public:
     /// Forgets the whole chain.
     void Clear();
     bool Active() const { return active_; }
-    std::int64_t Length() const { return length_; }
+    std::int64_t Length() const { return length_; }   ///< the chain's length, while in use
     const TEntries& Entries() const { return last_; }
 
 private:
@@ -128,7 +123,7 @@ private:
 
     TEntries last_;
     std::vector<TEntries::node_type> spare_;   ///< nodes kept for reuse, so that moving allocates nothing
-    std::int64_t length_ = 0;
+    std::int64_t length_ = 0;                  ///< counted while in use
     bool active_ = false;
 };
 

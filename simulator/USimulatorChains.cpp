@@ -60,6 +60,7 @@ void ForgetFutureChain(TRunState& run)
 TTransaction* TFutureIndex::Place(TTransaction* x)
 {
     // the place the walk from the end would find: behind the last one before which x need not go
+    ++length_;
     const TFutureKey key{x->Time, x->Priority};
     auto it = last_.lower_bound(key);
     if (it != last_.end() && !TFutureKeyOrder()(key, it->first)) {
@@ -75,7 +76,7 @@ TTransaction* TFutureIndex::Place(TTransaction* x)
 
 void TFutureIndex::Forget(const TTransaction* x)
 {
-    if (length_ < kDropBelow)
+    if (--length_ < kDropBelow)
         return Drop();
     // the first of the chain has the least key
     auto it = x->Prev ? last_.find(TFutureKey{x->Time, x->Priority}) : last_.begin();

@@ -264,15 +264,15 @@ TEST(Arrivals, AnArrivalGoesOnTheFutureChainBehindEveryEqualKey)
     // The arrival that comes at 10 makes the next, due at 20, while the future chain holds
     // transactions of these times and priorities, in this order: its place among them.
     struct Case { const char* generate; std::vector<std::pair<std::int32_t, std::int32_t>> others; size_t place; };
-    std::vector<std::pair<std::int32_t, std::int32_t>> many(70, {20, 0});
-    many.push_back({25, 0});
+    std::vector<std::pair<std::int32_t, std::int32_t>> many(71, {25, 0});
+    many.front() = {20, 0};
     const Case cases[] = {
         {" GENERATE 10", {{15, 0}, {20, 0}, {20, 0}, {25, 0}}, 3},
         {" GENERATE 10,,,,5", {{15, 0}, {20, 9}, {20, 5}, {20, 0}, {25, 0}}, 3},
         {" GENERATE 10", {{25, 0}, {30, 0}}, 0},
         {" GENERATE 10", {{20, -1}, {20, -1}}, 0},
         {" GENERATE 10", {{12, 0}, {20, 0}}, 2},
-        {" GENERATE 10", many, 70},   // long enough for the index
+        {" GENERATE 10", many, 1},   // a walk long enough to have the index built
     };
     for (const Case& c : cases) {
         TRecordingHost host;

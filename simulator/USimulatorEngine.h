@@ -175,16 +175,6 @@ inline void LinkAfter(TTransaction*& first, TTransaction*& last, TTransaction* y
         first = x;
 }
 
-/// Walks from the end while x must go before the one looked at; equal keys stay first in, first out.
-template <typename GoesBefore>
-inline void InsertOrdered(TChain& chain, TTransaction* x, GoesBefore goesBefore)
-{
-    TTransaction* y = chain.Last;
-    while (y && goesBefore(*x, *y))
-        y = y->Prev;
-    LinkAfter(chain.First, chain.Last, y, x);
-}
-
 /// x comes to the current events chain at the present time, its Time (see JoinCurrentChain).
 void InsertCurrent(TRunState& run, TTransaction* x);
 /// Inline: every ADVANCE and every arrival comes this way.
@@ -192,12 +182,18 @@ inline void InsertFuture(TRunState& run, TTransaction* x)
 {
     TChain& chain = run.FutureChain;
     TFutureIndex& index = run.FutureIndex;
-    if (index.Active())
-        LinkAfter(chain.First, chain.Last, index.Place(x), x);
-    else
-        InsertOrdered(chain, x, GoesBeforeInFuture);   // a short chain is walked from its end
-    index.Linked(chain.First);
     x->Chain = chFuture;
+    if (index.Active())
+        return LinkAfter(chain.First, chain.Last, index.Place(x), x);
+    // walked from the end while x must go before the one looked at: equal keys stay first in,
+    // first out; a long walk has the index built
+    TTransaction* y = chain.Last;
+    std::int64_t walked = 0;
+    for (; y && GoesBeforeInFuture(*x, *y); y = y->Prev)
+        ++walked;
+    LinkAfter(chain.First, chain.Last, y, x);
+    if (walked > TFutureIndex::kBuildAbove)
+        index.Rebuild(chain.First);
 }
 void RemoveFuture(TRunState& run, TTransaction* x);
 TTransaction* PopFuture(TRunState& run);

@@ -175,10 +175,10 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
             else if (it->second != x)
                 say("future index: the entry is not the last of its time and priority");
         }
-        if (index.Length() != length)
+        if (index.Active() && index.Length() != length)
             say("future index: counts " + std::to_string(index.Length()) + " of " + std::to_string(length));
-        if (index.Active() ? length < TFutureIndex::kDropBelow : length > TFutureIndex::kBuildAbove)
-            say("future index: in use or not at the wrong length " + std::to_string(length));
+        if (index.Active() && length < TFutureIndex::kDropBelow)
+            say("future index: in use at the length " + std::to_string(length));
         if (entries.size() != runs)
             say("future index: " + std::to_string(entries.size()) + " entries for " + std::to_string(runs) +
                 " runs of the chain");
