@@ -155,14 +155,22 @@ inline constexpr int kFunctionBuckets = 256;
 /// No draw yields a negative seed: this one marks a draw not worked out.
 inline constexpr std::int32_t kNoDraw = -1;
 
+/// The differences of interval k of a function, Y(k + 1) - Y(k) and X(k + 1) - X(k), worked out once
+/// as the interpolation in the interval works them out.
+struct TFunctionSpan {
+    double Rise = 0;
+    double Run = 0;
+};
+
 struct TFunctionEntity {
     double Result = 0;                ///< SNA FN
     TSnaRef Argument;
     /// A bucketed function of an RN generator named directly works out its result for the
     /// generator's next draw ahead, so that a draw does not wait for the search and the division:
     /// AheadResult belongs to the draw that yields seed AheadSeed, and is used only at that draw.
-    /// PrepareFunctionPoints, which follows every change of the points and of Discrete, sets
-    /// AheadSeed to kNoDraw, a seed that no draw yields.
+    /// PrepareFunctionPoints, which follows every change of the points, of Discrete and of the
+    /// argument, sets AheadSeed to kNoDraw, a seed that no draw yields; so a seed in AheadSeed
+    /// tells that the argument names its generator directly.
     double AheadResult = 0;
     std::int32_t AheadSeed = kNoDraw;
     std::uint8_t Discrete = 0;        ///< 1: step function
@@ -174,8 +182,11 @@ struct TFunctionEntity {
     /// too wide or too narrow to cut.
     bool Bucketed = false;
     double BucketScale = 0;           ///< buckets per unit of x
+    double LastX = 0;                 ///< bucketed: X(PointCount), where the search ends
     /// No x of bucket b lies in an interval below FirstInterval[b]: the search of x starts there.
-    std::array<std::uint8_t, kFunctionBuckets> FirstInterval{};
+    /// X(last) itself may be rounded into one bucket more.
+    std::array<std::uint8_t, kFunctionBuckets + 1> FirstInterval{};
+    std::array<TFunctionSpan, kMaxFunctionPoints + 1> Spans{};   ///< bucketed: [1..PointCount - 1]
 };
 
 struct TVariableTerm {

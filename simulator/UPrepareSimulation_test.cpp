@@ -163,6 +163,27 @@ TEST(Definitions, AFunctionOfADrawRedefinedInALaterBatchIsWorkedOutAheadFromItsN
     EXPECT_EQ(run.Store.RnGenerators[1].Seed, rn1.Seed);
 }
 
+TEST(Definitions, AFunctionOfADrawRedefinedOnASavevalueOfTheSameNumberReadsTheSavevalue)
+{
+    // after the first batch RN1's next draw is worked out ahead; FN1 of X1 must neither use it nor draw
+    TRecordingHost host;
+    TRunState& run = Simulate(Model({" SIMULATE", "1 FUNCTION RN1,D3", "0.3,1/0.6,2/1,3", " GENERATE 1",
+                                     " SAVEVALUE 2+,FN1", " TERMINATE 1", " START 3", "1 FUNCTION X1,C2",
+                                     "0,0/10,100", " INITIAL X1,4", " START 3", " END"}),
+                              host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    TRandomGenerator rn1;
+    rn1.Seed = 5;   // RN1's start state
+    std::int32_t expected = 3 * 40;
+    for (int i = 0; i < 3; ++i) {
+        NextRandom(rn1);
+        const double x = rn1.Value / 1000;
+        expected += x <= 0.3 ? 1 : x <= 0.6 ? 2 : 3;
+    }
+    EXPECT_EQ(run.Store.Savevalues[2], expected);
+    EXPECT_EQ(run.Store.RnGenerators[1].Seed, rn1.Seed);
+}
+
 TEST(Definitions, TableClassesAndVariableLength)
 {
     TAssembledModel model;

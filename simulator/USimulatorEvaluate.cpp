@@ -170,7 +170,7 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
 
 /// EvaluateFunction, written out in the evaluation of an operand that names a function directly;
 /// returns the function's Result.
-double ApplyFunction(TRunState& run, TFunctionEntity& f);
+[[gnu::noinline]] double ApplyFunction(TRunState& run, TFunctionEntity& f);
 
 }  // namespace
 
@@ -232,12 +232,12 @@ void EvaluateSna(TRunState& run, TSnaRef& sna)
 
 namespace {
 
-/// The search bucket of x, for X(1) < x: the same computation fills the buckets and looks x up, so a
-/// larger x never falls in a lower bucket.
-int BucketOf(const TFunctionEntity& f, double x)
+/// The search bucket of x, for X(1) < x <= X(last): the same computation fills the buckets and looks x
+/// up, so a larger x never falls in a lower bucket. X(last) - X(1) times the buckets per unit rounds to
+/// kFunctionBuckets at most, the one bucket above the range.
+std::size_t BucketOf(const TFunctionEntity& f, double x)
 {
-    const double t = (x - f.Points[1].X) * f.BucketScale;
-    return t < kFunctionBuckets ? static_cast<int>(t) : kFunctionBuckets - 1;
+    return static_cast<std::size_t>(static_cast<std::int64_t>((x - f.Points[1].X) * f.BucketScale));
 }
 
 /// Marks an entity as being evaluated for the length of a scope.
@@ -260,20 +260,23 @@ private:
     return f.Discrete ? b.Y : (b.Y - a.Y) * (x - a.X) / (b.X - a.X) + a.Y;
 }
 
-/// The value of a bucketed function at x, which is not a NaN.
+/// The value of a bucketed function at x, which is not a NaN: IntervalValue with the differences of
+/// the interval worked out beforehand.
 [[gnu::always_inline]] inline double BucketedValue(const TFunctionEntity& f, double x)
 {
     const auto& pt = f.Points;
-    const int last = f.PointCount;
     if (x <= pt[1].X)
         return pt[1].Y;
-    if (x > pt[static_cast<size_t>(last)].X)
-        return pt[static_cast<size_t>(last)].Y;
+    if (x > f.LastX)
+        return pt[static_cast<size_t>(f.PointCount)].Y;
     // exactly one interval X(k) < x <= X(k + 1) holds, at or above the first of x's bucket
-    int k = f.FirstInterval[static_cast<size_t>(BucketOf(f, x))];
-    while (x > pt[static_cast<size_t>(k + 1)].X)
-        ++k;
-    return IntervalValue(f, k, x);
+    const TFunctionPoint* a = &pt[f.FirstInterval[BucketOf(f, x)]];
+    while (x > a[1].X)
+        ++a;
+    if (f.Discrete)
+        return a[1].Y;
+    const TFunctionSpan& s = f.Spans[static_cast<size_t>(a - pt.data())];
+    return s.Rise * (x - a->X) / s.Run + a->Y;
 }
 
 /// f.Result for argument x; kDrawn: x is a draw of a generator, never a NaN.
@@ -316,32 +319,27 @@ template <bool kDrawn>
 [[gnu::always_inline]] inline double DrawAndLookAhead(TFunctionEntity& f, TRandomGenerator& g, bool known)
 {
     const TRandomDraw d = NextDraw(g);
+    // the next draw is read before f is written, which the compiler cannot tell apart from g
+    const TRandomDraw next = g.Next;
     const double x = d.Fraction;
-    f.Argument.Result = x;
     const double y = known ? f.AheadResult : BucketedValue(f, x);
+    f.Argument.Result = x;
     f.Result = y;
     // the next draw's result, while this one is used: its argument is known since an earlier
     // draw, so that the search does not wait for the divisions of the draw after it
-    const TRandomDraw next = g.Next;
     f.AheadSeed = next.Seed;
     f.AheadResult = BucketedValue(f, next.Fraction);
     return y;
 }
 
-double ApplyFunction(TRunState& run, TFunctionEntity& f)
+/// ApplyFunction but for a draw whose result is worked out ahead.
+[[gnu::noinline]] double ApplyFunctionOtherwise(TRunState& run, TFunctionEntity& f)
 {
     TSnaRef& arg = f.Argument;
     auto& generators = run.Store.RnGenerators;
     // a generator named directly inside its table: a draw that cannot fail or refer back to f
     const bool drawsDirectly = arg.SnaCode == snaRN && arg.ArgMode == 0 &&
         static_cast<std::uint32_t>(arg.ArgValue) <= static_cast<std::uint32_t>(generators.Threshold);
-    if (drawsDirectly) {
-        TRandomGenerator& g = generators[arg.ArgValue];
-        // the result for this very draw worked out ahead: from the same points, bucketed, as none
-        // have been prepared since; nor is a function that draws directly ever being evaluated
-        if (g.AheadOf == g.Seed && f.AheadSeed == g.Next.Seed)
-            return DrawAndLookAhead(f, g, true);
-    }
     if (f.Evaluating) {
         SimulationError(run, seSelfReference);
         return f.Result;
@@ -370,6 +368,21 @@ double ApplyFunction(TRunState& run, TFunctionEntity& f)
     return f.Result;
 }
 
+[[gnu::noinline]] double ApplyFunction(TRunState& run, TFunctionEntity& f)
+{
+    // only a bucketed function of the generator its argument names directly holds a seed in
+    // AheadSeed: the result for this very draw was worked out from the same points, as none have
+    // been prepared since; nor is such a function ever being evaluated, and it has points
+    auto& generators = run.Store.RnGenerators;
+    const auto n = static_cast<std::uint32_t>(f.Argument.ArgValue);
+    if (n <= static_cast<std::uint32_t>(generators.Threshold)) {
+        TRandomGenerator& g = generators[static_cast<std::int32_t>(n)];
+        if (g.AheadOf == g.Seed && f.AheadSeed == g.Next.Seed)
+            return DrawAndLookAhead(f, g, true);
+    }
+    return ApplyFunctionOtherwise(run, f);
+}
+
 }  // namespace
 
 void EvaluateFunction(TRunState& run, TFunctionEntity& f)
@@ -393,12 +406,18 @@ void PrepareFunctionPoints(TFunctionEntity& f)
     if (!std::isfinite(range) || !std::isfinite(scale))
         return;
     f.BucketScale = scale;
+    f.LastX = f.Points[static_cast<size_t>(last)].X;
+    for (size_t k = 1; k < static_cast<size_t>(last); ++k) {
+        const TFunctionPoint& a = f.Points[k];
+        const TFunctionPoint& b = f.Points[k + 1];
+        f.Spans[k] = {b.Y - a.Y, b.X - a.X};
+    }
     // no x of bucket b lies in an interval that ends in a lower bucket
-    int k = 1;
-    for (int b = 0; b < kFunctionBuckets; ++b) {
-        while (k < last - 1 && BucketOf(f, f.Points[static_cast<size_t>(k + 1)].X) < b)
+    size_t k = 1;
+    for (size_t b = 0; b < f.FirstInterval.size(); ++b) {
+        while (k < static_cast<size_t>(last - 1) && BucketOf(f, f.Points[k + 1].X) < b)
             ++k;
-        f.FirstInterval[static_cast<size_t>(b)] = static_cast<std::uint8_t>(k);
+        f.FirstInterval[b] = static_cast<std::uint8_t>(k);
     }
     f.Bucketed = true;
 }
