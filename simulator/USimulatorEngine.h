@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <climits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // ---- number rules
 
@@ -21,9 +24,14 @@ inline std::int32_t TruncToInt(double v)
 inline std::int32_t RoundToInt(double v)
 {
     if (v >= -2147483648.0 && v <= 2147483647.0) {
+#ifdef __SSE2__
+        // one conversion that rounds as the hardware rounds: halves to even
+        return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
         // adding and taking away 1.5 * 2^52 leaves v rounded as the hardware rounds: halves to even
         constexpr double kShift = 6755399441055744.0;
         return static_cast<std::int32_t>((v + kShift) - kShift);
+#endif
     }
     if (v != v)
         return 0;
