@@ -280,6 +280,9 @@ struct TEntityStore {
         // one comparison for both ends: a negative n is a large unsigned number
         return static_cast<std::uint32_t>(n) <= static_cast<std::uint32_t>(Blocks.Capacity) ? Blocks[n].get() : nullptr;
     }
+    /// Block n, which a transaction is in: every transaction is in a block of the table, which a
+    /// later batch may redefine but never takes away.
+    TBlock& BlockHolding(std::int32_t n) const { return *Blocks[n]; }
 };
 
 struct TRunState;

@@ -201,11 +201,6 @@ void DiscardTransactions(TRunState& run, TTransaction* first)
 
 namespace {
 
-bool IsGenerate(const TBlock* b)
-{
-    return b && b->BlockType == stGenerate;
-}
-
 /// Counts one block entry or arrival at the present clock time; false once the run is taken to be
 /// caught in a loop that never lets the clock move. The error is raised once, when the limit is
 /// passed, not again for every transaction that waits at that time.
@@ -375,13 +370,13 @@ namespace {
         run.FutureIndex.Unlinking(x);
         future.First = x->Next;
         (future.First ? future.First->Prev : future.Last) = nullptr;
-        TBlock* b = run.Store.Block(x->CurrentBlock);
-        if (!IsGenerate(b)) {
+        TBlock& b = run.Store.BlockHolding(x->CurrentBlock);
+        if (b.BlockType != stGenerate) {
             JoinCurrentChain(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
             continue;
         }
         if (CountMove(run))
-            Arrive(run, *b, x->CurrentBlock, x->Time, false);
+            Arrive(run, b, x->CurrentBlock, x->Time, false);
         JoinCurrentChain(run, x);
         if (run.Stopped)
             break;
@@ -575,7 +570,7 @@ namespace {
 {
     TTransaction* x = run.ActiveTransaction;
     TEntityStore& st = run.Store;
-    TBlock* from = st.Block(x->CurrentBlock);   // always the block that x is in
+    TBlock* from = &st.BlockHolding(x->CurrentBlock);
     TBlock* next = st.Block(x->NextBlock);      // and the block it tries to enter
     // A stopped run winds down: each transaction enters one block at most. Nothing that the loop
     // goes on after can stop the run, nor has the scan been asked to start again at its top.
@@ -623,7 +618,7 @@ namespace {
         }
         if (run.RestartScan || !x->Moved || run.Stopped)
             return false;
-        from = st.Block(x->CurrentBlock);
+        from = &st.BlockHolding(x->CurrentBlock);
         next = st.Block(x->NextBlock);
         if (!MayEnter(run, next))
             return false;
