@@ -1,9 +1,14 @@
 // USimulatorChains: the event chains, arrivals, the clock, the scan and the block dispatcher.
 #include "USimulatorBlocks.h"
 
+/// How a move ended, as the scan needs to know it.
+enum TMoveEnd {
+    meStays,      ///< any other end
+    meLeft,       ///< it has left the current chain by a plain ADVANCE or TERMINATE: the scan starts again
+    meRefused,    ///< refused plainly by a SEIZE or ENTER, the facility held or the storage full
+};
 /// Moves the active transaction through as many blocks as it can enter (the dispatcher, below).
-/// True when it has left the current chain by a plain ADVANCE or TERMINATE: the scan starts again.
-inline bool MoveTransaction(TRunState& run);
+inline TMoveEnd MoveTransaction(TRunState& run);
 
 // {====== chain operations
 
@@ -466,7 +471,8 @@ void ScanPassingWaiters(TRunState& run)
             readyNext = x->Next;
         const std::uint64_t order = x->Order;
         run.ActiveTransaction = x;
-        if (MoveTransaction(run) && !run.Stopped) {
+        const TMoveEnd end = MoveTransaction(run);
+        if (end == meLeft && !run.Stopped) {
             // it has left the current chain, and whatever it did may let an earlier one go
             run.RestartScan = false;
             last = nullptr;
@@ -475,7 +481,9 @@ void ScanPassingWaiters(TRunState& run)
         }
         TTransaction* active = run.ActiveTransaction;
         if (active) {
-            if (TWaitGroup* g = run.RestartScan ? nullptr : RefusingGroup(run, *active))
+            // a plain refusal has just asked the group's question, with the answer yes
+            if (TWaitGroup* g = run.RestartScan ? nullptr
+                                : end == meRefused ? WaitGroupOf(run, *active) : RefusingGroup(run, *active))
                 JoinWaitGroup(run, active, *g);
             else if (active->Group)
                 LeaveWaitGroup(run, active, readyNext);   // it waits elsewhere now, or may go on
@@ -566,7 +574,7 @@ namespace {
 }  // namespace
 
 // inlined into the scan, which calls it for every transaction it moves
-[[gnu::always_inline]] inline bool MoveTransaction(TRunState& run)
+[[gnu::always_inline]] inline TMoveEnd MoveTransaction(TRunState& run)
 {
     TTransaction* x = run.ActiveTransaction;
     TEntityStore& st = run.Store;
@@ -576,7 +584,7 @@ namespace {
     // goes on after can stop the run, nor has the scan been asked to start again at its top.
     const bool windingDown = run.Stopped;
     if (!MayEnter(run, next))
-        return false;
+        return meStays;
     LeaveGenerate(*x, *from);
     for (;;) {
         const std::int32_t cur = x->CurrentBlock;
@@ -584,22 +592,23 @@ namespace {
         switch (EnterPlainly(run, *x, *from, *next, nxt)) {
         case poEntered:
             if (windingDown)
-                return false;
+                return meStays;
             // a block entered plainly is no GENERATE, and x has moved
             from = next;
             next = next->Following;
             if (!MayEnter(run, next))
-                return false;
+                return meStays;
             continue;
         case poRefused:
+            // refused, or an error of ADVANCE: x stays where it is, not moved
             x->Moved = false;
             if (x->Chain == chCurrent)
                 ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
-            return false;
+            return run.Stopped ? meStays : meRefused;
         case poEnteredRestart:
-            return false;
+            return meStays;
         case poLeft:
-            return true;
+            return meLeft;
         case poGeneral:
             break;
         }
@@ -607,7 +616,7 @@ namespace {
         if (!run.ActiveTransaction) {
             --from->CurrentCount;
             ++next->TotalCount;
-            return false;
+            return meStays;
         }
         if (x->Moved && !IsDecisionBlock(next->BlockType)) {
             --from->CurrentCount;
@@ -617,11 +626,11 @@ namespace {
             ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
         }
         if (run.RestartScan || !x->Moved || run.Stopped)
-            return false;
+            return meStays;
         from = &st.BlockHolding(x->CurrentBlock);
         next = st.Block(x->NextBlock);
         if (!MayEnter(run, next))
-            return false;
+            return meStays;
         LeaveGenerate(*x, *from);
     }
 }

@@ -324,17 +324,22 @@ inline void RemoveCurrent(TRunState& run, TTransaction* x)
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
 /// or ENTER of a plain number whose entity exists.
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x);
+/// FindWaitGroup, mostly answered by the group found last: the next refusal is mostly at the same block.
+inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
+{
+    TWaitGroup* g = run.LastGroup;
+    if (!g || g->Block != x.NextBlock || (g->Facility && g->Priority != x.Priority))
+        return FindWaitGroup(run, x);
+    return g;
+}
 /// The wait group that x belongs in after its move: it was refused by a SEIZE or ENTER whose retry
 /// would be refused again, changing nothing, while the group's condition holds. None otherwise.
 inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
 {
     if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
         return nullptr;
-    TWaitGroup* g = run.LastGroup;   // mostly the block that refused the one before
-    if (!g || g->Block != x.NextBlock || (g->Facility && g->Priority != x.Priority))
-        if (!(g = FindWaitGroup(run, x)))
-            return nullptr;
-    return StillRefused(*g) ? g : nullptr;
+    TWaitGroup* g = WaitGroupOf(run, x);
+    return g && StillRefused(*g) ? g : nullptr;
 }
 /// x, of the current chain, goes over to wait group g.
 inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
