@@ -252,7 +252,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
 
 /// The numbered error stop: four beeps, ErrorNumber and Stopped set, the message shown. Returns
 /// normally; the caller returns at once from the failing operation.
-void SimulationError(TRunState& run, int number);
+[[gnu::cold]] void SimulationError(TRunState& run, int number);
 /// Line `number` of the message file, at most 64 characters, empty when the file is shorter;
 /// none when the file cannot be read.
 std::optional<std::string> ErrorText(const std::string& messagePath, int number);

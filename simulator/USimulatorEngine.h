@@ -247,7 +247,7 @@ bool CanSeize(TRunState& run, std::int32_t n);
 /// Runs the routine of the block that the active transaction tries to enter.
 void RunBlockRoutine(TRunState& run, TBlock& block, std::int32_t k);
 /// Raises a block routine's own error: the transaction stays where it is.
-void BlockError(TRunState& run, int number);
+[[gnu::cold]] void BlockError(TRunState& run, int number);
 /// Block types whose routines keep their own block counts.
 bool IsDecisionBlock(int blockType);
 /// A busy facility can be taken from its holder by a transaction of this priority: the holder has
