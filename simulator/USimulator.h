@@ -78,16 +78,21 @@ struct TChain {
     bool Empty() const { return First == nullptr; }
 };
 
-/// A place on the future events chain: earlier time first, then higher priority.
+/// The future events chain's order, of transactions and of their places alike: earlier time
+/// first, then higher priority.
+template <typename X, typename Y>
+constexpr bool GoesBeforeInFuture(const X& x, const Y& y)
+{
+    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
+}
+
+/// A place on the future events chain.
 struct TFutureKey {
     std::int32_t Time = 0;
     std::int32_t Priority = 0;
 };
 struct TFutureKeyOrder {
-    bool operator()(const TFutureKey& a, const TFutureKey& b) const
-    {
-        return a.Time < b.Time || (a.Time == b.Time && a.Priority > b.Priority);
-    }
+    bool operator()(const TFutureKey& a, const TFutureKey& b) const { return GoesBeforeInFuture(a, b); }
 };
 
 /// The future chain's index: while the chain is long, for every time and priority on it the last
@@ -213,7 +218,7 @@ struct TRunState {
     const TAssembledModel* Model = nullptr;
     std::string MessagePath = "GPSS.ERR";
     TTransactionPool Pool;
-    std::int64_t RunawayLimit = kRunawayLimit;
+    std::int64_t RunawayLimit = kRunawayLimit;   ///< chosen by the caller and kept by InitRun
     /// Block entries and arrivals still allowed before the clock moves: RunawayLimit less those made
     /// since it last moved. Counting down makes the guard one decrement and a sign test.
     std::int64_t MovesLeft = kRunawayLimit;

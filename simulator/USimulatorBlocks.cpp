@@ -31,18 +31,19 @@ bool IsFunctionReference(const TBlockOperand& operand)
 
 }  // namespace
 
-void ChoosePlainEntry(TBlock& block)
+void ChoosePlainEntry(TBlock& block, bool general)
 {
     block.PlainEntry = peNone;
     if (block.BlockType == stGenerate) {
         const auto& op = block.Operands;
         block.SpreadIsFunction = IsFunctionReference(op[2]);
-        block.PlainArrival = FixedNumber(op[1], block.ArrivalMean) && FixedNumber(op[3], block.ArrivalOffset) &&
-                             FixedNumber(op[4], block.ArrivalLimit) && FixedNumber(op[5], block.ArrivalPriority);
+        block.PlainArrival = !general && FixedNumber(op[1], block.ArrivalMean) &&
+                             FixedNumber(op[3], block.ArrivalOffset) && FixedNumber(op[4], block.ArrivalLimit) &&
+                             FixedNumber(op[5], block.ArrivalPriority);
         return;
     }
     std::int32_t n = 0;
-    if (!FixedNumber(block.Operands[1], n) || n < 0)
+    if (general || !FixedNumber(block.Operands[1], n) || n < 0)
         return;
     switch (block.BlockType) {
     case stQueue: block.PlainEntry = peQueue; break;
@@ -111,11 +112,7 @@ void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
 // TERMINATE A: the transaction leaves the model, the count falls by A
 void BlockTerminate(TRunState& run, TBlock& block, std::int32_t)
 {
-    TTransaction* x = run.ActiveTransaction;
-    const double a = OnlyOperand(run, block);
-    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(a));
-    RemoveCurrent(run, x);
-    DestroyTransaction(run, x);   // which also clears the active transaction
+    Terminate(run, *run.ActiveTransaction, TruncToInt(OnlyOperand(run, block)));
 }
 
 // TRANSFER S,A,B: a fraction S/1000 goes to B; BOTH tries A, then B

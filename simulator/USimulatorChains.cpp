@@ -619,9 +619,7 @@ namespace {
             return meStays;
         }
         if (x->Moved && !IsDecisionBlock(next->BlockType)) {
-            --from->CurrentCount;
-            ++next->CurrentCount;
-            ++next->TotalCount;
+            CountBlockEntry(from, *next);
         } else if (!x->Moved && x->CurrentBlock == cur && x->NextBlock == nxt && x->Chain == chCurrent) {
             ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
         }

@@ -149,11 +149,6 @@ inline double NextRandomAhead(TRandomGenerator& g)
 
 // ---- chains: the only code that touches Next and Prev
 
-/// The future events chain's order: earlier time first, then higher priority.
-inline bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
-{
-    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
-}
 /// Takes x out of the chain from first to last.
 inline void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
 {
