@@ -182,10 +182,14 @@ inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 /// retries would all be refused again, drawing nothing and changing nothing, for as long as the
 /// block's condition stays as it is (see USimulatorWaiting).
 struct TWaitGroup {
-    std::int32_t Block = 0;           ///< the SEIZE or ENTER block they try to enter
-    std::int32_t Priority = 0;        ///< SEIZE: their priority, which decides preemption
-    const TFacility* Facility = nullptr;   ///< SEIZE: the facility that its operand names
-    const TStorage* Storage = nullptr;     ///< ENTER: the storage that its operand names
+    std::int32_t Block = 0;           ///< the block they try to enter
+    std::int32_t Priority = 0;        ///< with ByPriority: their priority, which decides preemption
+    bool ByPriority = false;          ///< the refusal reads the priority: a group for each
+    const TFacility* Facility = nullptr;   ///< SEIZE of a plain number: the facility it names
+    const TStorage* Storage = nullptr;     ///< ENTER of a plain number: the storage it names
+    /// Otherwise the block itself, whose refusal is asked again from the entities its operands read
+    /// (TEST, GATE, TRANSFER BOTH, SEIZE or ENTER of a computed operand).
+    const TBlock* Refuser = nullptr;
     TChain Members;                   ///< off TRunState::CurrentChain while in the group
     size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
     std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group

@@ -324,6 +324,89 @@ bool CanSeize(TRunState& run, std::int32_t n)
     return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
 }
 
+// {====== refusals asked again from the entities alone (the scan's wait groups)
+
+namespace {
+
+/// Whether an entry into block b by a transaction of this priority would surely be refused now,
+/// as the SEIZE and ENTER routines and TRANSFER BOTH's test of its exits refuse it, with no effect.
+bool EntrySurelyRefused(TRunState& run, const TBlock* b, std::int32_t priority)
+{
+    if (!b || (b->BlockType != stSeize && b->BlockType != stEnter) || !ReadsWithoutEffect(run, b->Operands[1]))
+        return false;
+    const std::int32_t n = TruncToInt(EvaluateOperand(run, b->Operands[1]));
+    const TEntityStore& st = run.Store;
+    if (b->BlockType == stSeize) {
+        const TFacility* f = n >= 0 && n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
+        return f && f->Busy && !CanPreempt(*f, priority);
+    }
+    const TStorage* s = n >= 0 && n <= st.Storages.Threshold ? st.Storages[n].get() : nullptr;
+    return s && s->Contents >= s->Capacity;
+}
+
+/// A plain number operand that is 1 or more: an alternate exit, so that the block never refuses.
+bool FixedExit(const TBlockOperand& a)
+{
+    std::int32_t n = 0;
+    return FixedNumber(a, n) && n >= 1;
+}
+
+}  // namespace
+
+bool MayRefuseFromEntities(const TBlock& block)
+{
+    const auto& op = block.Operands;
+    for (int i = 1; i <= BlockOperandCount(block.BlockType); ++i)
+        if (!ReadsEntitiesOnly(op[static_cast<size_t>(i)]))
+            return false;
+    std::int32_t n = 0;
+    switch (block.BlockType) {
+    case stTest: return !FixedExit(op[4]);
+    case stGate: return !FixedExit(op[3]);
+    case stTransfer: return FixedNumber(op[1], n) && n == 1000;   // BOTH
+    case stSeize: case stEnter: return true;
+    default: return false;
+    }
+}
+
+bool RefusedAgain(TRunState& run, const TBlock& block, std::int32_t priority)
+{
+    const int count = BlockOperandCount(block.BlockType);
+    for (int i = 1; i <= count; ++i)
+        if (!ReadsWithoutEffect(run, block.Operands[static_cast<size_t>(i)]))
+            return false;
+    const TEntityStore& st = run.Store;
+    switch (block.BlockType) {
+    case stTest: {
+        const TOperandValues v = EvaluateBlockOperands(run, block);
+        const std::int32_t r = TruncToInt(v[1]);
+        // a relation outside 1..6 is an error, an exit a move elsewhere: the retry is made
+        return r >= 1 && r <= 6 && TruncToInt(v[4]) < 1 && !Relation(run, r, v[2], v[3]);
+    }
+    case stGate: {
+        const TOperandValues v = EvaluateBlockOperands(run, block);
+        const std::int32_t m = TruncToInt(v[1]);
+        const std::int32_t n = TruncToInt(v[2]);
+        if (TruncToInt(v[3]) >= 1 || m < 1 || m > 8)
+            return false;
+        if (m <= 2 && (n < 0 || n > st.LogicSwitches.Threshold))
+            return false;   // the switch table would grow, or the number is outside it
+        if (m >= 3 && m <= 6 && !(st.Storages.Holds(n) && st.Storages[n]))
+            return false;   // an undefined storage is an error
+        return !GateCondition(run, m, n);
+    }
+    case stTransfer: {
+        const TOperandValues v = EvaluateBlockOperands(run, block);
+        return TruncToInt(v[1]) == 1000 && EntrySurelyRefused(run, st.Block(TruncToInt(v[2])), priority) &&
+               EntrySurelyRefused(run, st.Block(TruncToInt(v[3])), priority);
+    }
+    case stSeize: case stEnter: return EntrySurelyRefused(run, &block, priority);
+    default: return false;
+    }
+}
+
+// }======
+
 namespace {
 
 // a transaction never enters a GENERATE block: it is made there

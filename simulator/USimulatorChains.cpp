@@ -424,11 +424,11 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
 /// earlier member of a wait group whose condition no longer holds. Members of the other groups are
 /// passed over: their retries would be refused, and would change nothing, in the state as it is
 /// now, which is the state in which the plain scan would retry them.
-TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
+TTransaction* NextToMove(TRunState& run, const TTransaction* last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
     for (TWaitGroup* g : run.WaitGroups) {
-        if (StillRefused(*g))
+        if (StillRefused(run, *g))
             continue;
         TTransaction* m = g->Members.First;
         if (last)

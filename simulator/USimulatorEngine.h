@@ -72,6 +72,11 @@ inline bool FixedNumber(const TBlockOperand& a, std::int32_t& n)
         return false;   // an SNA or a parameter may draw, grow a table or change from one evaluation to the next
     return true;
 }
+/// Whether the operand, as written, reads constants and entities alone: no draw, no parameter or
+/// mark of the transaction, no function or variable (which may raise an error).
+bool ReadsEntitiesOnly(const TBlockOperand& operand);
+/// ReadsEntitiesOnly, and its evaluation now neither enlarges a table nor raises an error.
+bool ReadsWithoutEffect(const TRunState& run, const TBlockOperand& operand);
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
@@ -289,12 +294,20 @@ inline void JoinCurrentChain(TRunState& run, TTransaction* x)
     x->Order = ChainOrderKey(x->Priority, ++run.Arrivals);
     LinkInChainOrder(run.CurrentChain, run.CurrentChain.Last, x);
 }
+/// Whether a transaction of this priority that waits in `block` would be refused again now, by a
+/// retry that reads entities only, draws nothing, changes nothing and raises no error. False
+/// whenever that is not certain: the retry is then made as the plain scan makes it.
+bool RefusedAgain(TRunState& run, const TBlock& block, std::int32_t priority);
+/// Whether the block's refusal can be asked again from entities alone, as its operands are written.
+bool MayRefuseFromEntities(const TBlock& block);
 /// Whether every member of the group would be refused again now.
-inline bool StillRefused(const TWaitGroup& group)
+inline bool StillRefused(TRunState& run, const TWaitGroup& group)
 {
     if (const TFacility* f = group.Facility)
         return f->Busy && !CanPreempt(*f, group.Priority);
-    return group.Storage->Contents >= group.Storage->Capacity;
+    if (const TStorage* s = group.Storage)
+        return s->Contents >= s->Capacity;
+    return RefusedAgain(run, *group.Refuser, group.Priority);
 }
 /// Takes a group that has lost its last member off TRunState::WaitGroups.
 void DropWaitGroup(TRunState& run, TWaitGroup& g);
@@ -317,24 +330,24 @@ inline void RemoveCurrent(TRunState& run, TTransaction* x)
     }
 }
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
-/// or ENTER of a plain number whose entity exists.
+/// or ENTER of a plain number whose entity exists, nor a block whose refusal reads entities alone.
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x);
 /// FindWaitGroup, mostly answered by the group found last: the next refusal is mostly at the same block.
 inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
 {
     TWaitGroup* g = run.LastGroup;
-    if (!g || g->Block != x.NextBlock || (g->Facility && g->Priority != x.Priority))
+    if (!g || g->Block != x.NextBlock || (g->ByPriority && g->Priority != x.Priority))
         return FindWaitGroup(run, x);
     return g;
 }
-/// The wait group that x belongs in after its move: it was refused by a SEIZE or ENTER whose retry
-/// would be refused again, changing nothing, while the group's condition holds. None otherwise.
+/// The wait group that x belongs in after its move: it was refused by a block whose retry would be
+/// refused again, changing nothing, while the group's condition holds. None otherwise.
 inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
 {
     if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
         return nullptr;
     TWaitGroup* g = WaitGroupOf(run, x);
-    return g && StillRefused(*g) ? g : nullptr;
+    return g && StillRefused(run, *g) ? g : nullptr;
 }
 /// x, of the current chain, goes over to wait group g.
 inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
