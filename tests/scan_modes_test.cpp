@@ -3,6 +3,7 @@
 // every shipped model and on generated models full of blocked transactions.
 #include "UAsm.h"
 #include "USimulator.h"
+#include "USimulatorBlocks.h"
 #include "USimulatorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +180,10 @@ public:
         Segment(0);   // one line of work that always gets done
         const int segments = Pick(2, 5);
         for (int i = 0; i < segments; ++i)
-            Segment(Pick(0, 9));
+            Segment(Pick(0, 14));
+        // the savevalues that the computed operands read start inside their tables
+        Line(" INITIAL X$WHO," + Num(1, 2));
+        Line(" INITIAL X$LEVEL," + Num(0, 3));
         Line(" START " + Num(20, 120));
         switch (Pick(0, 4)) {
         case 0: Line(" RESET"); break;
@@ -272,6 +276,9 @@ private:
         }
         case 6: {   // a clerk with a user chain of waiters
             const std::string wait = Label(), serve = Label(), done = Label();
+            const char* orders[] = {"FIFO", "LIFO", "1", "2"};
+            const char* order = orders[Pick(0, 3)];
+            Line(" ASSIGN 1," + Num(1, 4));
             Line(" GATE NU MACC," + wait);
             Line(serve + " SEIZE MACC");
             Line(Hold());
@@ -279,8 +286,64 @@ private:
             Line(" TEST G CH$WAITERS,0," + done);
             Line(" UNLINK WAITERS," + serve + "," + Num(1, 2));
             Line(done + " TERMINATE 1");
-            Line(wait + " LINK WAITERS," + (Pick(0, 1) ? "FIFO" : "LIFO"));
+            Line(wait + " LINK WAITERS," + order);
             return;
+        }
+        case 10: {   // TEST on a savevalue that others raise and lower
+            const char* tests[] = {" TEST GE X$LEVEL,", " TEST L X$LEVEL,", " TEST NE X$LEVEL,"};
+            Line(tests[Pick(0, 2)] + Num(0, 4));
+            Line(" SAVEVALUE LEVEL-,1");
+            Line(" TERMINATE 1");
+            Generate(Pick(0, 1) ? 0 : Pick(1, 3));
+            Line(" SAVEVALUE LEVEL+," + Num(1, 3));
+            Line(Hold());
+            break;
+        }
+        case 11:   // a facility named by a savevalue that a timer changes
+            Line(" SEIZE X$WHO");
+            Line(" ASSIGN 2,X$WHO");
+            Line(Hold());
+            Line(" RELEASE *2");
+            Line(" TERMINATE 1");
+            Generate(0);
+            Line(" SAVEVALUE WHO," + Num(1, 3));
+            break;
+        case 12:   // a storage named by a savevalue, then a gate on a switch that a timer flips
+            Line(" ENTER X$WHO");
+            Line(" ASSIGN 3,X$WHO");
+            Line(" GATE " + std::string(Pick(0, 1) ? "LS " : "LR ") + Num(1, 2));
+            Line(Hold());
+            Line(" LEAVE *3");
+            Line(" TERMINATE 1");
+            Generate(0);
+            Line(" LOGIC I " + Num(1, 2));
+            Line(" SAVEVALUE WHO," + Num(1, 2));
+            break;
+        case 13: {   // TRANSFER BOTH to a facility named by a savevalue, or a full storage
+            const std::string a = Label(), b = Label(), done = Label();
+            Line(" TRANSFER BOTH," + a + "," + b);
+            Line(a + " SEIZE X$WHO");
+            Line(" ASSIGN 2,X$WHO");
+            Line(Hold());
+            Line(" RELEASE *2");
+            Line(" TRANSFER ," + done);
+            Line(b + " ENTER " + s);
+            Line(Hold());
+            Line(" LEAVE " + s);
+            Line(done + " TERMINATE 1");
+            return;
+        }
+        case 14: {   // a TEST and a GATE on the state of facilities, storages and queues
+            const char* waits[] = {" TEST LE Q$LINE,", " TEST E SC$DOCA,", " GATE SF ", " GATE U ",
+                                   " TEST G FC$MACA,", " TEST LE W2,"};
+            const int w = Pick(0, 5);
+            Line(waits[w] + (w == 2 ? s : w == 3 ? f : Num(0, 8)));
+            Line(" QUEUE LINE");
+            Line(" SEIZE " + f);
+            Line(" DEPART LINE");
+            Line(Hold());
+            Line(" RELEASE " + f);
+            break;
         }
         case 7:   // a priority job that displaces the holder
             Line(" SEIZE " + f);
@@ -325,9 +388,11 @@ TEST(ScanModes, EveryShippedModelGivesTheSameResults)
     const char* root = std::getenv("ZORVIK_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     int models = 0;
-    for (const char* folder : {"examples", "tests/golden"})
+    for (const char* folder : {"examples", "tests/golden", "bench/models"})
         for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / folder))
-            if (e.path().extension() == ".gps") {
+            // the benchmark workloads at their smallest size: the plain scan is slow on the larger
+            if (e.path().extension() == ".gps" &&
+                (folder[0] != 'b' || e.path().stem().string().ends_with("_1e4"))) {
                 SCOPED_TRACE(e.path().string());
                 ExpectSameInBothModes(ReadBytes(e.path()));
                 ++models;
@@ -335,9 +400,35 @@ TEST(ScanModes, EveryShippedModelGivesTheSameResults)
     EXPECT_GE(models, 15);
 }
 
+TEST(ScanModes, TheReferenceModeEntersEveryBlockThroughItsGeneralRoutine)
+{
+    // the comparison checks the plain entries and arrivals only if the reference mode never takes them
+    const std::string model = Model({"DOCA STORAGE 2", " SIMULATE", " GENERATE 5,2", " QUEUE 1", " SEIZE 1",
+                                     " DEPART 1", " ENTER DOCA", " ADVANCE 3,1", " LEAVE DOCA", " RELEASE 1",
+                                     " TERMINATE 1", " START 10", " END"});
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "reference" : "default");
+        std::unique_ptr<TMSLst> listing;
+        ASSERT_FALSE(AssembleSource(model, [](int) { return std::optional<std::string>(); }, listing));
+        TTranscriptHost host;
+        TRunState& run = RunState();
+        run.Reference = reference;
+        RunSimulation(host, AssembledModel(), "GPSS.ERR");
+        run.Reference = false;
+        int plain = 0, blocks = 0;
+        for (const auto& b : run.Store.Blocks.Slots)
+            if (b) {
+                ++blocks;
+                plain += b->PlainEntry != peNone || (b->BlockType == stGenerate && b->PlainArrival);
+            }
+        EXPECT_EQ(blocks, 9);
+        EXPECT_EQ(plain, reference ? 0 : 9);
+    }
+}
+
 TEST(ScanModes, GeneratedModelsWithBlockedTransactionsGiveTheSameResults)
 {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE("model " + std::to_string(seed));
         const std::string model = TModelMaker(seed).Make();
         // some runs with a runaway guard so tight that it stops them, wherever it happens to
