@@ -178,6 +178,18 @@ private:
 /// loop that never lets the clock move.
 inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 
+/// What a refusal may read, for the wait groups that ask it again only once something it reads has
+/// changed: each kind has a count of its changes in TRunState::Changes.
+enum TWatchKind : std::uint8_t {
+    wkFacilities,   ///< a facility taken, given up or given back, its holder destroyed
+    wkHolders,      ///< a holder gone to or come from the future chain: whether it can be displaced
+    wkStorages, wkQueues, wkUserChains, wkTables, wkSavevalues, wkSwitches,
+    wkClock,        ///< the averages and C1 follow the clock, which counts as its own changes
+    wkKinds
+};
+/// A refusal that reads what changes at every entry (block counts): asked again at every retry.
+inline constexpr std::uint32_t kWatchEverything = 1u << wkKinds;
+
 /// Transactions of the current events chain that one block has refused, in the chain's order, whose
 /// retries would all be refused again, drawing nothing and changing nothing, for as long as the
 /// block's condition stays as it is (see USimulatorWaiting).
@@ -190,6 +202,9 @@ struct TWaitGroup {
     /// Otherwise the block itself, whose refusal is asked again from the entities its operands read
     /// (TEST, GATE, TRANSFER BOTH, SEIZE or ENTER of a computed operand).
     const TBlock* Refuser = nullptr;
+    std::uint32_t Watches = 0;        ///< Refuser: the TWatchKind bits of what its refusal reads
+    std::uint64_t SeenChanges = 0;    ///< the sum of those changes when it was last asked
+    bool SeenRefused = false;         ///< and its answer then
     TChain Members;                   ///< off TRunState::CurrentChain while in the group
     size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
     std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group
@@ -237,6 +252,8 @@ struct TRunState {
     std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< this batch's groups, by block and priority
     std::vector<TWaitGroup*> GroupByNumber;   ///< the same by number; [0] none
     TWaitGroup* LastGroup = nullptr;  ///< the group found last: the next refusal is mostly at the same block
+    /// Changes of each TWatchKind in this batch, ever growing (the clock's are the clock itself).
+    std::array<std::uint64_t, wkKinds> Changes{};
 };
 
 /// The simulator's single run state.

@@ -34,6 +34,10 @@ bool IsFunctionReference(const TBlockOperand& operand)
 void ChoosePlainEntry(TBlock& block, bool general)
 {
     block.PlainEntry = peNone;
+    std::int32_t a = 0;
+    block.MayWait = !general && (MayRefuseFromEntities(block) ||
+                                 ((block.BlockType == stSeize || block.BlockType == stEnter) &&
+                                  FixedNumber(block.Operands[1], a)));
     if (block.BlockType == stGenerate) {
         const auto& op = block.Operands;
         block.SpreadIsFunction = IsFunctionReference(op[2]);
@@ -229,6 +233,7 @@ void BlockLogic(TRunState& run, TBlock& block, std::int32_t k)
         x.Moved = false;
         return;
     }
+    CountChange(run, wkSwitches);
     switch (m) {
     case 1: switches[n] = 0; break;
     case 2: switches[n] = 1; break;
@@ -272,6 +277,7 @@ void BlockSavevalue(TRunState& run, TBlock& block, std::int32_t k)
         x.Moved = false;
         return;
     }
+    CountChange(run, wkSavevalues);
     savevalues[n] = Combine(savevalues[n], v[2], v[3]);
     Accept(x, k);
 }
@@ -367,6 +373,71 @@ bool MayRefuseFromEntities(const TBlock& block)
     case stSeize: case stEnter: return true;
     default: return false;
     }
+}
+
+namespace {
+
+constexpr std::uint32_t Bit(TWatchKind kind)
+{
+    return 1u << kind;
+}
+
+/// The TWatchKind bits of what an operand that reads entities alone reads.
+std::uint32_t OperandWatches(const TBlockOperand& a)
+{
+    if (a.OperandKind != boSna)
+        return 0;
+    switch (a.Sna.SnaCode) {
+    case snaC1: return Bit(wkClock);
+    case snaCC: case snaCH: case snaCM: return Bit(wkUserChains);
+    case snaCA: case snaCT: return Bit(wkUserChains) | Bit(wkClock);
+    case snaF: case snaFC: return Bit(wkFacilities);
+    case snaFR: case snaFT: return Bit(wkFacilities) | Bit(wkClock);
+    case snaQ: case snaQC: case snaQM: case snaQZ: return Bit(wkQueues);
+    case snaQA: case snaQT: case snaQX: return Bit(wkQueues) | Bit(wkClock);
+    case snaR: case snaS: case snaSC: case snaSM: return Bit(wkStorages);
+    case snaSA: case snaSR: case snaST: return Bit(wkStorages) | Bit(wkClock);
+    case snaTB: case snaTC: case snaTD: return Bit(wkTables);
+    case snaX: return Bit(wkSavevalues);
+    default: return kWatchEverything;   // the block counts change at every entry
+    }
+}
+
+}  // namespace
+
+std::uint32_t RefusalWatches(const TRunState& run, const TBlock& block)
+{
+    const auto& op = block.Operands;
+    std::uint32_t w = 0;
+    for (int i = 1; i <= BlockOperandCount(block.BlockType); ++i)
+        w |= OperandWatches(op[static_cast<size_t>(i)]);
+    constexpr std::uint32_t kSeizing = Bit(wkFacilities) | Bit(wkHolders);
+    std::int32_t n = 0;
+    switch (block.BlockType) {
+    case stGate:
+        if (!FixedNumber(op[1], n))
+            return w | kSeizing | Bit(wkStorages) | Bit(wkSwitches);
+        return w | (n <= 2 ? Bit(wkSwitches) : n <= 6 ? Bit(wkStorages) : Bit(wkFacilities));
+    case stEnter: return w | Bit(wkStorages);
+    case stSeize: return w | kSeizing;
+    case stTransfer:
+        // the exits' SEIZE and ENTER operands too: exits named by plain numbers stay the same blocks
+        for (int i = 2; i <= 3; ++i) {
+            if (!FixedNumber(op[static_cast<size_t>(i)], n))
+                return kWatchEverything;
+            if (const TBlock* exit = run.Store.Block(n))
+                w |= OperandWatches(exit->Operands[1]);
+        }
+        return w | kSeizing | Bit(wkStorages);
+    default: return w;
+    }
+}
+
+bool RefusedAgainWhenChanged(TRunState& run, TWaitGroup& group)
+{
+    group.SeenChanges = WatchedChanges(run, group.Watches);
+    group.SeenRefused = RefusedAgain(run, *group.Refuser, group.Priority);
+    return group.SeenRefused;
 }
 
 bool RefusedAgain(TRunState& run, const TBlock& block, std::int32_t priority)

@@ -75,16 +75,18 @@ inline void SetHolder(TFacility& f, TTransaction* y)
 // plain entries alike.
 
 /// QUEUE: x joins queue q.
-inline void JoinQueue(const TRunState& run, TTransaction& x, TQueueEntity& q)
+inline void JoinQueue(TRunState& run, TTransaction& x, TQueueEntity& q)
 {
+    CountChange(run, wkQueues);
     x.QueueEntryTime = run.RelativeClock;
     UpdateArea(run, q);
     CountEntry(q.Contents, q.Entries, q.MaxContents);
 }
 
 /// DEPART: x leaves queue q.
-inline void LeaveQueue(const TRunState& run, TTransaction& x, TQueueEntity& q)
+inline void LeaveQueue(TRunState& run, TTransaction& x, TQueueEntity& q)
 {
+    CountChange(run, wkQueues);
     if (x.QueueEntryTime == run.RelativeClock)
         ++q.ZeroEntries;
     x.QueueEntryTime = 0;
@@ -93,8 +95,9 @@ inline void LeaveQueue(const TRunState& run, TTransaction& x, TQueueEntity& q)
 }
 
 /// SEIZE: x takes facility f, which nobody holds now.
-inline void TakeFacility(const TRunState& run, TTransaction& x, TFacility& f)
+inline void TakeFacility(TRunState& run, TTransaction& x, TFacility& f)
 {
+    CountChange(run, wkFacilities);
     SetHolder(f, &x);
     UpdateBusyTime(run, f);
     f.Busy = 1;
@@ -103,8 +106,9 @@ inline void TakeFacility(const TRunState& run, TTransaction& x, TFacility& f)
 }
 
 /// RELEASE: facility f passes to `resumed`, a preempted user taking it back, or is free (none).
-inline void GiveUpFacility(const TRunState& run, TFacility& f, TTransaction* resumed)
+inline void GiveUpFacility(TRunState& run, TFacility& f, TTransaction* resumed)
 {
+    CountChange(run, wkFacilities);
     SetHolder(f, resumed);   // a free facility is read by nobody through its holder
     --f.Seizers;
     UpdateBusyTime(run, f);
@@ -112,15 +116,17 @@ inline void GiveUpFacility(const TRunState& run, TFacility& f, TTransaction* res
 }
 
 /// ENTER: one unit of storage s is taken.
-inline void TakeStorageUnit(const TRunState& run, TStorage& s)
+inline void TakeStorageUnit(TRunState& run, TStorage& s)
 {
+    CountChange(run, wkStorages);
     UpdateStorageArea(run, s);
     CountEntry(s.Contents, s.Entries, s.MaxContents);
 }
 
 /// LEAVE: one unit of storage s is given back.
-inline void GiveBackStorageUnit(const TRunState& run, TStorage& s)
+inline void GiveBackStorageUnit(TRunState& run, TStorage& s)
 {
+    CountChange(run, wkStorages);
     UpdateStorageArea(run, s);
     --s.Contents;
 }
@@ -176,6 +182,8 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
         return false;
     }
     CountBlockEntry(from, block);
+    if (x.Holding)
+        CountChange(run, wkHolders);   // it can be displaced now
     x.Moved = false;
     x.Time = static_cast<std::int32_t>(due);
     Accept(x, k);

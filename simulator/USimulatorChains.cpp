@@ -186,6 +186,7 @@ TTransaction* PopPreempted(TFacility& facility)
 
 void ForgetHolder(TRunState& run, const TTransaction* x)
 {
+    CountChange(run, wkFacilities);
     for (auto& f : run.Store.Facilities.Slots)
         if (f && f->Holder == x)
             f->Holder = nullptr;
@@ -377,6 +378,8 @@ namespace {
         (future.First ? future.First->Prev : future.Last) = nullptr;
         TBlock& b = run.Store.BlockHolding(x->CurrentBlock);
         if (b.BlockType != stGenerate) {
+            if (x->Holding)
+                CountChange(run, wkHolders);   // it can no longer be displaced
             JoinCurrentChain(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
             continue;
         }

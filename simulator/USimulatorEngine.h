@@ -300,14 +300,37 @@ inline void JoinCurrentChain(TRunState& run, TTransaction* x)
 bool RefusedAgain(TRunState& run, const TBlock& block, std::int32_t priority);
 /// Whether the block's refusal can be asked again from entities alone, as its operands are written.
 bool MayRefuseFromEntities(const TBlock& block);
+/// The TWatchKind bits of what the block's refusal reads (MayRefuseFromEntities being true).
+std::uint32_t RefusalWatches(const TRunState& run, const TBlock& block);
+/// Counts a change of what refusals may read.
+inline void CountChange(TRunState& run, TWatchKind kind)
+{
+    ++run.Changes[kind];
+}
+/// The changes of the watched kinds, summed: the same sum means nothing of them has changed.
+inline std::uint64_t WatchedChanges(const TRunState& run, std::uint32_t watches)
+{
+    std::uint64_t sum = 0;
+    for (std::uint32_t w = watches & ~(1u << wkClock); w; w &= w - 1)
+        sum += run.Changes[static_cast<size_t>(__builtin_ctz(w))];
+    if (watches & (1u << wkClock))
+        sum += static_cast<std::uint32_t>(run.RelativeClock);   // it never goes back within a batch
+    return sum;
+}
+/// RefusedAgain of a group's block, asked again only when something that it reads has changed.
+bool RefusedAgainWhenChanged(TRunState& run, TWaitGroup& group);
 /// Whether every member of the group would be refused again now.
-inline bool StillRefused(TRunState& run, const TWaitGroup& group)
+inline bool StillRefused(TRunState& run, TWaitGroup& group)
 {
     if (const TFacility* f = group.Facility)
         return f->Busy && !CanPreempt(*f, group.Priority);
     if (const TStorage* s = group.Storage)
         return s->Contents >= s->Capacity;
-    return RefusedAgain(run, *group.Refuser, group.Priority);
+    if (group.Watches & kWatchEverything)
+        return RefusedAgain(run, *group.Refuser, group.Priority);
+    if (WatchedChanges(run, group.Watches) == group.SeenChanges)
+        return group.SeenRefused;
+    return RefusedAgainWhenChanged(run, group);
 }
 /// Takes a group that has lost its last member off TRunState::WaitGroups.
 void DropWaitGroup(TRunState& run, TWaitGroup& g);
@@ -336,9 +359,11 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x);
 inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
 {
     TWaitGroup* g = run.LastGroup;
-    if (!g || g->Block != x.NextBlock || (g->ByPriority && g->Priority != x.Priority))
-        return FindWaitGroup(run, x);
-    return g;
+    if (g && g->Block == x.NextBlock && (!g->ByPriority || g->Priority == x.Priority))
+        return g;
+    // most refusals that find no group are at blocks where none can be
+    const TBlock* block = run.Store.Block(x.NextBlock);
+    return block && block->MayWait ? FindWaitGroup(run, x) : nullptr;
 }
 /// The wait group that x belongs in after its move: it was refused by a block whose retry would be
 /// refused again, changing nothing, while the group's condition holds. None otherwise.

@@ -170,6 +170,9 @@ void BlockLink(TRunState& run, TBlock& block, std::int32_t k)
     if (!((order >= 1 && order <= 25) || order == 51 || order == 52))
         return BlockError(run, 4);
     TUserChain& c = RecordOrNew(run.Store.UserChains, n);
+    CountChange(run, wkUserChains);
+    if (x.Holding)
+        CountChange(run, wkHolders);
     RemoveCurrent(run, &x);
     x.CurrentBlock = k;
     run.RestartScan = true;
@@ -192,6 +195,8 @@ void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k)
     TUserChain* c = run.Store.UserChains[n].get();
     if (!c)
         return BlockError(run, 41);
+    CountChange(run, wkUserChains);
+    CountChange(run, wkHolders);   // a holder may come back
     std::int32_t taken = 0;
     while (taken < m) {
         TTransaction* y = TakeFirstOfUserChain(*c);
@@ -226,6 +231,7 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k)
     argument.OperandKind = boSna;
     argument.Sna = t->Argument;
     const double value = EvaluateOperand(run, argument);
+    CountChange(run, wkTables);
     ++t->Count;
     t->Sum += value;
     t->Mean = t->Sum / t->Count;

@@ -50,7 +50,7 @@ void DropWaitGroup(TRunState& run, TWaitGroup& g)
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
 {
     const TBlock* block = run.Store.Block(x.NextBlock);
-    if (!block)
+    if (!block || !block->MayWait)
         return nullptr;
     const TEntityStore& st = run.Store;
     const TFacility* facility = nullptr;
@@ -58,8 +58,6 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
     const TBlock* refuser = nullptr;
     std::int32_t n = 0;
     if (!FixedNumber(block->Operands[1], n) || (block->BlockType != stSeize && block->BlockType != stEnter)) {
-        if (!MayRefuseFromEntities(*block))
-            return nullptr;
         refuser = block;
     } else if (n < 0) {
         return nullptr;
@@ -94,6 +92,8 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         g.Facility = facility;
         g.Storage = storage;
         g.Refuser = refuser;
+        g.Watches = refuser ? RefusalWatches(run, *refuser) : 0;
+        g.SeenChanges = UINT64_MAX;   // not asked yet
         g.Number = static_cast<std::uint16_t>(run.GroupByNumber.size());
         run.GroupByNumber.push_back(&g);
     }
