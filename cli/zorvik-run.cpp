@@ -1,4 +1,5 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "ExperimentOptions.h"
 #include "UAsm.h"
 #include "USimulator.h"
 #include "uFileWrite.h"
@@ -89,13 +90,21 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
-    app.add_option("MODEL", model, "the model, MODEL.gps")->required();
+    TExperimentOptions experiment;
+    AddExperimentOptions(app, experiment);
+    app.add_option("MODEL", model, "the model, MODEL.gps");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return ExitUsageOrFile;
+    }
+    if (!experiment.Summarize.empty())
+        return SummarizeParts(experiment);
+    if (const std::string wrong = ExperimentUsageError(experiment); !wrong.empty() || model.empty()) {
+        std::cerr << "zorvik-run: " << (model.empty() ? "MODEL is required" : wrong) << "\n";
         return ExitUsageOrFile;
     }
 
@@ -132,9 +141,11 @@ int main(int argc, char** argv)
     if (check)
         return ExitClean;
 
+    const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
+    if (experiment.RunsModel())
+        return RunExperiment(experiment, model, AssembledModel(), {simulatorMessages.string(), width, reference});
     TConsoleHost host(width);
     RunState().Reference = reference;
-    const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
     RunSimulation(host, AssembledModel(), simulatorMessages.string());
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();

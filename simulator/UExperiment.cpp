@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -244,7 +245,8 @@ void CollectFigures(const TRunState& run, int report, std::vector<TFigure>& figu
     const TEntityStore& store = run.Store;
     auto add = [&](TSection section, std::int32_t entity, std::initializer_list<std::pair<S, double>> values) {
         for (const auto& [statistic, value] : values)
-            figures.push_back({{report, section, entity, statistic}, value});
+            if (std::isfinite(value))   // an average of a run gone wild is no figure to average
+                figures.push_back({{report, section, entity, statistic}, value});
     };
     add(TSection::Clocks, 0, {{S::RelativeClock, run.RelativeClock}, {S::AbsoluteClock, run.AbsoluteClock}});
     ForEachRecord(store.Storages, [&](std::int32_t n, const TStorage& s) {
