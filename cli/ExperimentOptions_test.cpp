@@ -1,6 +1,8 @@
 // The runner's experiments as a user runs them: on one machine, in separate pieces, merged.
 #include "ZorvikRunTestSupport.h"
 
+#include <cstdlib>
+
 namespace {
 class ZorvikRunExperiment : public ZorvikRun {
 protected:
@@ -130,4 +132,24 @@ TEST_F(ZorvikRunExperiment, BadOptionsAndBadSummariesAreUsageOrFileErrors)
     EXPECT_EQ(ReadBytes(named), kShop);
     EXPECT_EQ(RunProgram("--replications 2 --summary-json " + model.string() + " " + model.string()).Status, 3);
     EXPECT_EQ(ReadBytes(model), kShop);
+}
+
+TEST_F(ZorvikRunExperiment, TheSlurmScriptsOfTheExamplesMergeIntoTheSummaryOfOneRun)
+{
+    // the tasks of the job array one after another, as Slurm would start them, then the merge
+    const char* root = std::getenv("ZORVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const fs::path scripts = fs::path(root) / "examples" / "cluster";
+    Model("shop.gps", kShop);
+    const std::string program = (fs::current_path() / "zorvik-run").string();
+    const std::string in = "cd " + dir_.string() + " && ZORVIK_RUN=" + program + " ";
+    for (int k = 1; k <= 4; ++k)
+        ASSERT_EQ(std::system((in + "SLURM_ARRAY_TASK_ID=" + std::to_string(k) + " bash " +
+                               (scripts / "replications.sbatch").string() + " shop.gps").c_str()), 0);
+    ASSERT_EQ(std::system((in + "bash " + (scripts / "merge.sbatch").string() + " shop.gps").c_str()), 0);
+    const std::string merged = ReadBytes(dir_ / "shop.exp");
+    TRun whole = RunProgram("--replications 4" + Json("whole.json") + " " + (dir_ / "shop.gps").string());
+    EXPECT_EQ(merged, whole.Out);
+    EXPECT_EQ(ReadBytes(dir_ / "shop.summary.json"), ReadBytes(dir_ / "whole.json"));
+    EXPECT_NE(merged.find("Experiment: shop.gps, 4 replications"), std::string::npos);
 }
