@@ -1,11 +1,10 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
 #include "UAsm.h"
+#include "UResultJson.h"
 #include "USimulator.h"
 #include "uFileWrite.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -41,20 +40,6 @@ public:
 private:
     int width_;
 };
-
-/// The result tables as a JSON array of {title, cols, rows, colWidth, cells}.
-std::string TablesJson(const TResultPages* pages)
-{
-    nlohmann::ordered_json tables = nlohmann::ordered_json::array();
-    if (pages)
-        for (const TResultTable& table : *pages)
-            tables.push_back({{"title", table.Title},
-                              {"cols", table.Cols},
-                              {"rows", table.Rows},
-                              {"colWidth", table.ColWidth},
-                              {"cells", table.Cells}});
-    return tables.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
 
 /// Replaces `path` only once the new contents are completely written.
 bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
@@ -144,7 +129,7 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
         return ExitUsageOrFile;
     }
-    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
+    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, ResultTablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
         return ExitUsageOrFile;
     }
