@@ -68,14 +68,13 @@ val Assemble(const std::string& source)
 }
 
 /// Assembles and, when the model is clean, runs it. `width` is the host width in pixels (0: the default).
-val Run(const std::string& source, int width, bool reference)
+val Run(const std::string& source, int width)
 {
     bool errors = false;
     val result = AssembleInto(source, errors);
     if (errors)
         return result;
     TPageHost host(width > 0 ? width : kDefaultWidth);
-    RunState().Reference = reference;
     double lastShown = emscripten_get_now();
     unsigned calls = 0;
     auto progress = [&lastShown, &calls](TRunState& run) {

@@ -13,7 +13,7 @@ engine.then(
 onmessage = async (event) => {
   const module = await engine;
   const { source, width } = event.data;
-  const result = module.run(source, width || 0, false);
+  const result = module.run(source, width || 0);
   const buffers = [result.listing, result.report, result.tables, ...(result.messages || [])]
     .filter(Boolean)
     .map((bytes) => bytes.buffer);

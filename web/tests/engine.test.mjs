@@ -36,7 +36,7 @@ test("there are models to compare", () => assert.ok(models.length >= 10, `only $
 for (const model of models) {
   test(model.slice(sourceDir.length + 1), () => {
     const native = nativeRun(zorvikRun, model);
-    const web = engine.run(readFileSync(model), 0, false);
+    const web = engine.run(readFileSync(model), 0);
     assertSameBytes(native.listing, web.listing, "listing");
     assert.equal(web.hasErrors, native.status === 1, `zorvik-run ended with ${native.status}`);
     if (web.hasErrors) return;
