@@ -269,6 +269,8 @@ void TFormDijagram::BitBtn5Click() { AddSymbol(TSimbolKind::Start); }
 
 void TFormDijagram::SpeedButton1Click()
 {
+    if (mayReplace_ && !mayReplace_())
+        return;
     ArrangeSymbols();
     TranslateToGpss();
     accept();

@@ -343,10 +343,13 @@ void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
         showDiagram_();
 }
 
-void TAForm::ReplaceSourceText(const QString& text)
+void TAForm::ReplaceSourceText(const QString& text) { workspace_->ReplaceSource(SplitLines(Bytes(text))); }
+
+bool TAForm::MayReplaceSource()
 {
-    kod->setPlainText(text);
-    ShowPage(TWorkspacePage::IzvorniKod);
+    bool may = false;   // a save that fails keeps the text
+    RunCommand([&] { may = AM->Proveri(); });
+    return may;
 }
 
 void TAForm::Simuliraj1Click() { workspace_->Simulate(); }

@@ -44,8 +44,12 @@ public:
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
     void SetAbout(std::function<void()> showAbout) { showAbout_ = std::move(showAbout); }
     void SetDiagramWindow(std::function<void()> showDiagram) { showDiagram_ = std::move(showDiagram); }
-    /// The diagram window's translation replaces the editor's text and brings the source page up.
+    /// The diagram window's translation replaces the editor's text and brings the source page up; the
+    /// model then counts as edited.
     void ReplaceSourceText(const QString& text);
+    /// The Program menu's unsaved-changes question, asked before the model's text is replaced: true
+    /// when the replacement may go on (saved, discarded or nothing unsaved).
+    bool MayReplaceSource();
     /// Where print jobs go; by default the system's default printer.
     void SetPrinterSource(TPrinterSource source) { printerSource_ = std::move(source); }
 

@@ -228,6 +228,15 @@ void TModelWorkspace::NoteEdit(bool editorModified)
     resultsStale_ = true;
 }
 
+void TModelWorkspace::ReplaceSource(TLines lines)
+{
+    sourceText_ = std::move(lines);
+    view_.ShowSource(sourceText_);
+    view_.ShowPage(TWorkspacePage::IzvorniKod);
+    menu_.SetModified(true);
+    resultsStale_ = true;
+}
+
 void TModelWorkspace::PrintResults()
 {
     if (reportText_.size() > 1)

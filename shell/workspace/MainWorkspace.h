@@ -98,6 +98,9 @@ public:
     void Simulate();
     /// A key was released in the editor; editorModified is the editor's modified indication.
     void NoteEdit(bool editorModified);
+    /// Another text replaces the model's (the diagram's translation): shown on the source page, it
+    /// counts as an edit of the whole model, unsaved and with results that belong to the old text.
+    void ReplaceSource(TLines lines);
     void PrintResults();
     void CopyResults();
     /// Writes the window font's name and style to "config.dat".

@@ -326,6 +326,31 @@ TEST_F(WorkspaceTest, OnlyAModifiedEditorMarksTheModel)
     EXPECT_TRUE(ws.ResultsStale());
 }
 
+TEST_F(WorkspaceTest, AReplacedTextIsAnUnsavedEditWhoseOldResultsAreNotSaved)
+{
+    Edit({"        GENERATE 10", "        TERMINATE 1"});
+    ws.Simulate();
+    ws.SaveModel(Model("banka"));
+    menu.modified = false;
+    ws.Simulate();
+    ASSERT_FALSE(ws.ResultsStale());
+    view.log.clear();
+
+    ws.ReplaceSource({"SIMULATE", "       GENERATE 5", "END"});
+    EXPECT_EQ(view.source, (TLines{"SIMULATE", "       GENERATE 5", "END"}));
+    EXPECT_EQ(ws.SourceText(), view.source);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"page 0"}));
+    EXPECT_TRUE(menu.modified);
+    EXPECT_TRUE(ws.ResultsStale());
+    EXPECT_EQ(view.caption, "Zorvik : banka");
+
+    // Saved, the new text stands alone: the old model's listing and report go with the old text.
+    ws.SaveModel(Model("banka"));
+    EXPECT_EQ(Get(Model("banka.gps")), "SIMULATE\r\n       GENERATE 5\r\nEND\r\n");
+    EXPECT_FALSE(Exists(Model("banka.lst")));
+    EXPECT_FALSE(Exists(Model("banka.rez")));
+}
+
 TEST_F(WorkspaceTest, PrintNeedsAReportOfMoreThanOneLine)
 {
     menu.name = "/home/ana/modeli/banka";
