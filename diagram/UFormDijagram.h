@@ -24,6 +24,9 @@ class TFormDijagram : public QDialog {
     Q_OBJECT
 public:
     explicit TFormDijagram(QWidget* parent = nullptr);
+    /// The folder that holds "BlokDijagram" and "BlokDijagrami" for windows made afterwards; unless
+    /// set, the program directory.
+    static void SetFolderBase(const QString& folder);
 
     const QList<TSimbol*>& Symbols() const { return Symbols_; }
     QScrollArea* sbDijagram() const { return sbDijagram_; }
