@@ -9,15 +9,12 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <fstream>
-
 using emscripten::val;
 
 namespace {
-// The message files, embedded in the module, and the model's place in the module's memory.
+// The message files, embedded in the module.
 const char* const kAssemblerMessages = "/GPSSASM.ERR";
 const char* const kSimulatorMessages = "/GPSS.ERR";
-const char* const kModelPath = "/model.gps";
 
 // The host width that zorvik-run assumes when none is given.
 constexpr int kDefaultWidth = 800;
@@ -49,12 +46,11 @@ val Bytes(const std::string& text)
     return val::global("Uint8Array").new_(view);   // a copy: the module's memory may move
 }
 
-/// Assembles `source` as zorvik-run assembles a model file; the result object holds listing and hasErrors.
+/// Assembles `source` as zorvik-run assembles a model; the result object holds listing and hasErrors.
 val AssembleInto(const std::string& source, bool& errors)
 {
-    std::ofstream(kModelPath, std::ios::binary | std::ios::trunc) << source;
     std::unique_ptr<TMSLst> listing;
-    errors = AssembleFile(kModelPath, kAssemblerMessages, listing);
+    errors = AssembleSource(source, MessageFileSource(kAssemblerMessages), listing);
     val result = val::object();
     result.set("listing", Bytes(listing->Text()));
     result.set("hasErrors", errors);
