@@ -32,10 +32,10 @@ struct TModelIdentity {
     std::string Hash;
 };
 
-TModelIdentity IdentityOf(const std::string& modelPath)
+TModelIdentity IdentityOf(const std::string& modelPath, const std::string& source)
 {
     std::uint64_t hash = 14695981039346656037ull;   // FNV-1a over the model's bytes
-    for (unsigned char c : ReadWholeFile(modelPath)) {
+    for (unsigned char c : source) {
         hash ^= c;
         hash *= 1099511628211ull;
     }
@@ -207,7 +207,7 @@ std::string ExperimentUsageError(const TExperimentOptions& o)
     return {};
 }
 
-int RunExperiment(const TExperimentOptions& options, const std::string& modelPath,
+int RunExperiment(const TExperimentOptions& options, const std::string& modelPath, const std::string& source,
                   const TAssembledModel& model, const TExperimentSettings& given)
 {
     TExperimentSettings settings = given;
@@ -224,13 +224,7 @@ int RunExperiment(const TExperimentOptions& options, const std::string& modelPat
         progress = [](int done, int total) {
             std::cerr << "\rreplications: " << done << " of " << total << (done == total ? "\n" : "") << std::flush;
         };
-    TModelIdentity identity;
-    try {
-        identity = IdentityOf(modelPath);
-    } catch (const EInOutError& e) {
-        std::cerr << "zorvik-run: cannot read the model " << modelPath << ": " << e.what() << "\n";
-        return kExitUsageOrFile;
-    }
+    const TModelIdentity identity = IdentityOf(modelPath, source);
     const std::vector<TReplicationResult> results =
         RunReplications(model, settings, first, count, jobs, progress);
     const TExperimentSummary summary = Summarize(identity.Name, results);
@@ -243,6 +237,8 @@ int RunExperiment(const TExperimentOptions& options, const std::string& modelPat
     }
 
     fs::path base(modelPath);
+    if (modelPath == "-")
+        return Finish(options, identity, results, summary, text);   // nothing beside a piped model
     if (!alone) {
         if (!WriteOrSay(fs::path(base).replace_extension(".exp").string(), text, "summary", modelPath) ||
             !WriteOrSay(fs::path(base).replace_extension(".rez").string(), results.front().Report, "report", modelPath))

@@ -29,8 +29,8 @@ std::string ExperimentUsageError(const TExperimentOptions& options);
 
 /// Runs the replications of an assembled model and writes the summary: MODEL.exp (--replications),
 /// MODEL.rez with replication 1's report, the reports kept and the JSON asked for; prints the
-/// summary. Returns the runner's exit status.
-int RunExperiment(const TExperimentOptions& options, const std::string& modelPath,
+/// summary. A model from standard input ("-") has no files beside it. Returns the runner's exit status.
+int RunExperiment(const TExperimentOptions& options, const std::string& modelPath, const std::string& source,
                   const TAssembledModel& model, const TExperimentSettings& settings);
 
 /// Merges the JSON of earlier runs into one summary, printed and written as asked.
