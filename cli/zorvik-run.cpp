@@ -1,12 +1,13 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "ExperimentOptions.h"
 #include "RunInput.h"
 #include "UAsm.h"
+#include "UResultJson.h"
 #include "USimulator.h"
 #include "uFileWrite.h"
 #include "uPlaces.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <clocale>
 #include <cstdio>
@@ -41,20 +42,6 @@ private:
     int width_;
 };
 
-/// The result tables as a JSON array of {title, cols, rows, colWidth, cells}.
-std::string TablesJson(const TResultPages* pages)
-{
-    nlohmann::ordered_json tables = nlohmann::ordered_json::array();
-    if (pages)
-        for (const TResultTable& table : *pages)
-            tables.push_back({{"title", table.Title},
-                              {"cols", table.Cols},
-                              {"rows", table.Rows},
-                              {"colWidth", table.ColWidth},
-                              {"cells", table.Cells}});
-    return tables.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
 /// Replaces `path` only once the new contents are completely written.
 bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
 {
@@ -88,8 +75,10 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    TExperimentOptions experiment;
+    AddExperimentOptions(app, experiment);
     app.add_option("MODEL", model, "the model, MODEL.gps; - reads it from standard input and writes the "
-                                   "listing and the report to standard output only")->required();
+                                   "listing and the report to standard output only");
     app.set_version_flag("--version", "zorvik-run " ZORVIK_VERSION);
     try {
         app.parse(argc, argv);
@@ -97,6 +86,12 @@ int main(int argc, char** argv)
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return ExitUsageOrFile;
+    }
+    if (!experiment.Summarize.empty())
+        return SummarizeParts(experiment);
+    if (const std::string wrong = ExperimentUsageError(experiment); !wrong.empty() || model.empty()) {
+        std::cerr << "zorvik-run: " << (model.empty() ? "MODEL is required" : wrong) << "\n";
         return ExitUsageOrFile;
     }
 
@@ -135,6 +130,8 @@ int main(int argc, char** argv)
     if (check)
         return ExitClean;
 
+    if (experiment.RunsModel())
+        return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
     TConsoleHost host(width);
     RunState().Reference = reference;
     RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
@@ -146,7 +143,7 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
         return ExitUsageOrFile;
     }
-    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
+    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, ResultTablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
         return ExitUsageOrFile;
     }

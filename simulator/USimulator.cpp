@@ -71,7 +71,8 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.WorkingOperand = {};
 }
 
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
+                const std::function<void(const TRunState&)>& reported)
 {
     do {
         PrepareBatch(run);
@@ -84,17 +85,19 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);
         }
-        WriteReport(run);
+        if (WriteReport(run) && reported)
+            reported(run);
     } while (!run.Stopped);
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn)
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
     run.ResultPages.reset();
     run.StatementCursor = 0;
-    RunBatches(run);
+    RunBatches(run, goOn);
     host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
 }
 
