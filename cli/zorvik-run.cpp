@@ -1,6 +1,7 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
 #include "UAsm.h"
 #include "USimulator.h"
+#include "zorvik-run-graph.h"
 #include "uFileWrite.h"
 
 #include <CLI/CLI.hpp>
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    TGraphOptions graphOptions;
+    AddGraphOptions(app, graphOptions);
     app.add_option("MODEL", model, "the model, MODEL.gps")->required();
     try {
         app.parse(argc, argv);
@@ -116,6 +119,9 @@ int main(int argc, char** argv)
             return ExitUsageOrFile;
         }
 
+    if (!CheckGraphOutputs(graphOptions, model))
+        return ExitUsageOrFile;
+
     std::unique_ptr<TMSLst> listing;
     fs::path messages = fs::path(ExecutableDir()) / "GPSSASM.ERR";
     bool errors = AssembleFile(model, messages.string(), listing);
@@ -129,8 +135,9 @@ int main(int argc, char** argv)
         std::cout << listing->Text() << std::flush;
         return ExitAssemblerErrors;
     }
+    PrintModelWarnings(graphOptions, AssembledModel());
     if (check)
-        return ExitClean;
+        return WriteGraphOutputs(graphOptions, AssembledModel(), nullptr) ? ExitClean : ExitUsageOrFile;
 
     TConsoleHost host(width);
     RunState().Reference = reference;
@@ -148,6 +155,8 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
         return ExitUsageOrFile;
     }
+    if (!WriteGraphOutputs(graphOptions, AssembledModel(), &run))
+        return ExitUsageOrFile;
     std::cout << reportText << std::flush;
     return run.ErrorNumber != 0 ? ExitSimulationError : ExitClean;
 }
