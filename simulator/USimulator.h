@@ -237,8 +237,9 @@ TRunState& RunState();
 /// directory. Afterwards RunState() holds ReportLines (the caller takes it), ResultPages and
 /// ErrorNumber; the end message has been shown.
 void RunSimulation(TSimulatorHost& host);
-/// The same for a given model and message file.
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath);
+/// The same for a given model and message file; `goOn` as RunBatches takes it.
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn = {});
 /// Hands the report of the last run to the caller.
 std::unique_ptr<TMSLst> TakeReportLines();
 
