@@ -88,13 +88,14 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
     } while (!run.Stopped);
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn)
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
     run.ResultPages.reset();
     run.StatementCursor = 0;
-    RunBatches(run);
+    RunBatches(run, goOn);
     host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
 }
 
