@@ -2,6 +2,7 @@
 #include "UAsm.h"
 #include "USimulator.h"
 #include "uFileWrite.h"
+#include "zorvik-run-inspect.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    TInspectionOptions inspection;
+    AddInspectionOptions(app, inspection);
     app.add_option("MODEL", model, "the model, MODEL.gps")->required();
     try {
         app.parse(argc, argv);
@@ -96,6 +99,10 @@ int main(int argc, char** argv)
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return ExitUsageOrFile;
+    }
+    if (const std::string wrong = inspection.Check(); !wrong.empty()) {
+        std::cerr << "zorvik-run: " << wrong << "\n";
         return ExitUsageOrFile;
     }
 
@@ -110,7 +117,10 @@ int main(int argc, char** argv)
     probe.close();
     const fs::path listingPath = fs::path(model).replace_extension(".lst");
     const fs::path reportPath = fs::path(model).replace_extension(".rez");
-    for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
+    std::vector<fs::path> outputs{listingPath, reportPath, fs::path(tablesPath)};
+    for (const std::string& output : inspection.Outputs())
+        outputs.emplace_back(output);
+    for (const fs::path& output : outputs)
         if (!output.empty() && IsTheModel(output, model)) {
             std::cerr << "zorvik-run: " << output.string() << " is the model itself; it would be overwritten\n";
             return ExitUsageOrFile;
@@ -135,7 +145,10 @@ int main(int argc, char** argv)
     TConsoleHost host(width);
     RunState().Reference = reference;
     const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
-    RunSimulation(host, AssembledModel(), simulatorMessages.string());
+    const std::string inspectionFailed =
+        inspection.Any() ? RunInspecting(inspection, host, AssembledModel(), simulatorMessages.string()) : "";
+    if (!inspection.Any())
+        RunSimulation(host, AssembledModel(), simulatorMessages.string());
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
@@ -146,6 +159,10 @@ int main(int argc, char** argv)
     }
     if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
+        return ExitUsageOrFile;
+    }
+    if (!inspectionFailed.empty()) {
+        std::cerr << "zorvik-run: " << inspectionFailed << "\n";
         return ExitUsageOrFile;
     }
     std::cout << reportText << std::flush;
