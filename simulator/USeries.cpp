@@ -31,10 +31,22 @@ void TSeriesRecorder::NewSegment(const TRunState& run, bool cleared)
 
 bool TSeriesRecorder::Sample(const TRunState& run)
 {
+    if (segments_.empty() || run.StatementCursor != lastCursor_)
+        WatchBatch(run);
+    segments_.back().End = run.AbsoluteClock;
+    for (int kind = 0; kind < 4; ++kind)
+        if (every_[static_cast<size_t>(kind)])
+            WatchEvery(run, static_cast<TSeriesKind>(kind));
+    for (TWatch& w : watches_)
+        Read(run, w);
+    return true;
+}
+
+void TSeriesRecorder::WatchBatch(const TRunState& run)
+{
     if (segments_.empty()) {
         NewSegment(run, false);
-        lastCursor_ = run.StatementCursor;
-    } else if (run.StatementCursor != lastCursor_ && run.Model) {
+    } else if (run.Model) {
         // a new batch: its RESET or CLEAR, if any, has set the statistics back
         bool reset = false;
         bool cleared = false;
@@ -44,49 +56,113 @@ bool TSeriesRecorder::Sample(const TRunState& run)
             reset = reset || type == stReset;
             cleared = cleared || type == stClear;
         }
-        lastCursor_ = run.StatementCursor;
         if (reset || cleared)
             NewSegment(run, cleared);
     }
-    segments_.back().End = run.AbsoluteClock;
-    const TEntityStore& st = run.Store;
-    for (size_t n = 0; n < st.Queues.Slots.size(); ++n)
-        if (const TQueueEntity* q = st.Queues.Slots[n].get())
-            Track(tracked_[skQueue], skQueue, static_cast<std::int32_t>(n), q->Contents, run);
-    for (size_t n = 0; n < st.Storages.Slots.size(); ++n)
-        if (const TStorage* s = st.Storages.Slots[n].get())
-            Track(tracked_[skStorage], skStorage, static_cast<std::int32_t>(n), s->Contents, run);
-    for (size_t n = 0; n < st.Facilities.Slots.size(); ++n)
-        if (const TFacility* f = st.Facilities.Slots[n].get())
-            Track(tracked_[skFacility], skFacility, static_cast<std::int32_t>(n), f->Busy, run);
-    // a savevalue is followed from the first time it is not 0
-    const std::vector<int>& savevalues = tracked_[skSavevalue].Index;
-    for (size_t n = 0; n < st.Savevalues.Slots.size(); ++n) {
-        const std::int32_t v = st.Savevalues.Slots[n];
-        if (v != 0 || (n < savevalues.size() && savevalues[n] >= 0))
-            Track(tracked_[skSavevalue], skSavevalue, static_cast<std::int32_t>(n), v, run);
+    lastCursor_ = run.StatementCursor;
+    // Only QUEUE and DEPART change a queue's contents, ENTER and LEAVE a storage's, SEIZE and
+    // RELEASE a facility, SAVEVALUE a savevalue (and the statements between batches): the entities
+    // those blocks name are the ones to read. A block that names its entity otherwise than by a
+    // plain number has its kind read in full.
+    const auto& blocks = run.Store.Blocks;
+    for (std::int32_t n = 1; n <= blocks.Capacity; ++n) {
+        const TBlock* b = blocks[n].get();
+        if (!b)
+            continue;
+        TSeriesKind kind;
+        switch (b->BlockType) {
+        case stQueue: case stDepart: kind = skQueue; break;
+        case stEnter: case stLeave: kind = skStorage; break;
+        case stSeize: case stRelease: kind = skFacility; break;
+        case stSavevalue: kind = skSavevalue; break;
+        default: continue;
+        }
+        const TBlockOperand& a = b->Operands[1];
+        std::int32_t number = 0;
+        if (kind == skSavevalue && a.OperandKind == boSna && a.Sna.SnaCode == snaX && a.Sna.ArgMode == 0)
+            Watch(kind, a.Sna.ArgValue);
+        else if (a.OperandKind == boConstant ? (number = a.Constant, true)
+                 : a.OperandKind == boEntity && a.RefMode == 0 ? (number = a.RefValue, true) : false)
+            Watch(kind, number);
+        else
+            every_[kind] = true;
     }
-    return true;
+    for (int kind = 0; kind < 4; ++kind)
+        WatchEvery(run, static_cast<TSeriesKind>(kind));
 }
 
-void TSeriesRecorder::Track(TTracked& tracked, TSeriesKind kind, std::int32_t n, std::int32_t value,
-                            const TRunState& run)
+void TSeriesRecorder::Watch(TSeriesKind kind, std::int32_t n)
 {
+    if (n < 0)
+        return;
+    std::vector<int>& index = watched_[kind];
     const size_t slot = static_cast<size_t>(n);
-    if (slot >= tracked.Index.size())
-        tracked.Index.resize(slot + 1, -1);
-    int& index = tracked.Index[slot];
-    if (index < 0) {
-        static constexpr int kClasses[] = {scQueue, scStorage, scFacility, scSavevalue};
-        index = static_cast<int>(series_.size());
-        series_.push_back({kind, n, EntityLabel(run, kClasses[kind], n), {}, false});
-        // before its first use it read 0
-        const std::int32_t start = segments_.back().Start;
-        if (run.AbsoluteClock > start)
-            Add(series_.back(), start, 0);
+    if (slot >= index.size())
+        index.resize(slot + 1, -1);
+    if (index[slot] >= 0)
+        return;
+    index[slot] = static_cast<int>(watches_.size());
+    watches_.push_back({kind, n, -1});
+}
+
+void TSeriesRecorder::WatchEvery(const TRunState& run, TSeriesKind kind)
+{
+    const TEntityStore& st = run.Store;
+    const auto all = [&](const auto& table) {
+        for (size_t n = 0; n < table.Slots.size(); ++n)
+            if (table.Slots[n])
+                Watch(kind, static_cast<std::int32_t>(n));
+    };
+    switch (kind) {
+    case skQueue: all(st.Queues); break;
+    case skStorage: all(st.Storages); break;
+    case skFacility: all(st.Facilities); break;
+    case skSavevalue: all(st.Savevalues); break;
     }
-    TSeries& s = series_[static_cast<size_t>(index)];
+}
+
+void TSeriesRecorder::Read(const TRunState& run, TWatch& w)
+{
+    const TEntityStore& st = run.Store;
+    const auto record = [&](const auto& table) { return table.Holds(w.Number) ? table[w.Number].get() : nullptr; };
+    std::int32_t value = 0;
+    bool exists = true;
+    switch (w.Kind) {
+    case skQueue: {
+        const TQueueEntity* q = record(st.Queues);
+        exists = q;
+        value = q ? q->Contents : 0;
+        break;
+    }
+    case skStorage: {
+        const TStorage* s = record(st.Storages);
+        exists = s;
+        value = s ? s->Contents : 0;
+        break;
+    }
+    case skFacility: {
+        const TFacility* f = record(st.Facilities);
+        exists = f;
+        value = f ? f->Busy : 0;
+        break;
+    }
+    case skSavevalue:
+        value = st.Savevalues.Holds(w.Number) ? st.Savevalues[w.Number] : 0;
+        exists = value != 0;
+        break;
+    }
     const auto segment = static_cast<std::uint32_t>(segments_.size() - 1);
+    if (w.Series < 0) {
+        if (!exists)
+            return;
+        static constexpr int kClasses[] = {scQueue, scStorage, scFacility, scSavevalue};
+        w.Series = static_cast<int>(series_.size());
+        series_.push_back({w.Kind, w.Number, EntityLabel(run, kClasses[w.Kind], w.Number), {}, false});
+        // before its first use it read 0
+        if (run.AbsoluteClock > segments_.back().Start)
+            Add(series_.back(), segments_.back().Start, 0);
+    }
+    TSeries& s = series_[static_cast<size_t>(w.Series)];
     if (s.Points.empty() || s.Points.back().Value != value || s.Points.back().Segment != segment)
         Add(s, run.AbsoluteClock, value);
 }

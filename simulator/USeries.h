@@ -65,10 +65,18 @@ public:
     std::string Csv() const;
 
 private:
-    struct TTracked {
-        std::vector<int> Index;       ///< by entity number: its series, -1 none yet
+    /// An entity whose value is read at every sample.
+    struct TWatch {
+        TSeriesKind Kind = skQueue;
+        std::int32_t Number = 0;
+        int Series = -1;              ///< none until its record exists (a savevalue: until not 0)
     };
-    void Track(TTracked& tracked, TSeriesKind kind, std::int32_t n, std::int32_t value, const TRunState& run);
+    /// The entities the model's blocks name by plain numbers, and those that exist, as a batch begins.
+    void WatchBatch(const TRunState& run);
+    void Watch(TSeriesKind kind, std::int32_t n);
+    /// Every entity of a kind whose blocks name one through a parameter or an SNA.
+    void WatchEvery(const TRunState& run, TSeriesKind kind);
+    void Read(const TRunState& run, TWatch& w);
     void Add(TSeries& s, std::int32_t time, std::int32_t value);
     void Thin(TSeries& s);
     void NewSegment(const TRunState& run, bool cleared);
@@ -77,6 +85,8 @@ private:
     size_t intervals_;
     std::vector<TSeries> series_;
     std::vector<TSeriesSegment> segments_;
-    std::array<TTracked, 4> tracked_;
+    std::vector<TWatch> watches_;
+    std::array<std::vector<int>, 4> watched_;   ///< by kind and entity number: its watch, -1 none
+    std::array<bool, 4> every_{};               ///< kinds read in full at every sample
     int lastCursor_ = -1;
 };

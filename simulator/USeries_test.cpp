@@ -163,3 +163,20 @@ TEST(Series, CsvHasARowPerPoint)
                               "F,4,4,1,20,1\r\n"
                               "F,4,4,1,25,0\r\n");
 }
+
+TEST(Series, AQueueNamedThroughAParameterIsFollowedToo)
+{
+    TSeriesRecorder recorder;
+    TRecordingHost host;
+    Record(Model({" SIMULATE", " GENERATE 10", " ASSIGN 1,7", " QUEUE P1", " ADVANCE 15", " DEPART P1",
+                  " TERMINATE 1", " START 3", " END"}),
+           recorder, host);
+    const TSeries* q = Find(recorder, skQueue, 7);
+    ASSERT_TRUE(q);
+    std::vector<std::pair<std::int32_t, std::int32_t>> points;
+    for (const TSeriesPoint& p : q->Points)
+        points.emplace_back(p.Time, p.Value);
+    // arrivals every 10, each gone 15 later; the third to go ends the run
+    EXPECT_EQ(points, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                          {0, 0}, {10, 1}, {20, 2}, {25, 1}, {30, 2}, {35, 1}, {40, 2}, {45, 1}}));
+}

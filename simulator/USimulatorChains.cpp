@@ -11,7 +11,7 @@ enum TMoveEnd {
 /// kInspected: a run that TRunState::Observer watches, whose every entry goes through the general
 /// block routine and is told to the observer.
 template <bool kInspected>
-inline TMoveEnd MoveTransaction(TRunState& run);
+[[gnu::always_inline]] inline TMoveEnd MoveTransaction(TRunState& run);
 
 /// A run on the plain scan whose arrivals and entries an observer is told of.
 inline bool Inspected(const TRunState& run)
