@@ -94,7 +94,8 @@ void AddInspectionOptions(CLI::App& app, TInspectionOptions& options)
     app.add_option("--snapshot-at", options.SnapshotAt,
                    "write the chains and entities as they are at absolute clock TIME to FILE.json")
         ->option_text("TIME FILE.json")
-        ->expected(2);
+        ->expected(2)
+        ->allow_extra_args(false);
 }
 
 std::string TInspectionOptions::Check()

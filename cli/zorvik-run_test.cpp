@@ -1,68 +1,7 @@
 // Runs the batch runner as a user would, from the program directory where the tests run.
-#include "uFile.h"
+#include "ZorvikRunTestSupport.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
-
-namespace {
-struct TRun {
-    int Status = -1;
-    std::string Out;
-};
-
-TRun RunProgram(const std::string& arguments, const std::string& errors = "/dev/null")
-{
-    TRun run;
-    std::string command = (fs::current_path() / "zorvik-run").string() + " " + arguments + " 2>" + errors;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class ZorvikRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("zorvik-run-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path Model(const std::string& name, const std::string& text)
-    {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-        return dir_ / name;
-    }
-    fs::path dir_;
-};
-
-const char* const kShop =
-    " SIMULATE\r\n GENERATE 10,3\r\n QUEUE 1\r\n SEIZE 2\r\n DEPART 1\r\n ADVANCE 8,2\r\n"
-    " RELEASE 2\r\n TERMINATE 1\r\n START 20\r\n END\r\n";
-}  // namespace
+#include <tuple>
 
 TEST_F(ZorvikRun, ACleanModelWritesItsListingBesideItAndPrintsNothing)
 {
@@ -198,64 +137,56 @@ TEST_F(ZorvikRun, NoOutputReplacesTheModelItself)
     EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
 }
 
-// ---- the options that look inside a run
-
-TEST_F(ZorvikRun, TheTraceOfATinyModelIsItsGoldenFile)
+TEST_F(ZorvikRun, VersionAndHelpAnswerWithoutAModel)
 {
-    const char* root = std::getenv("ZORVIK_SOURCE_DIR");
-    ASSERT_TRUE(root);
-    const fs::path golden = fs::path(root) / "tests" / "golden" / "trace";
-    const fs::path model = Model("tiny.gps", ReadBytes(golden / "tiny.gps"));
-    TRun run = RunProgram("--trace " + (dir_ / "tiny.csv").string() + " " + model.string());
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(ReadBytes(dir_ / "tiny.csv"), ReadBytes(golden / "tiny.trace.csv"));
-    // and the report is the one a run without the trace gives
-    const std::string traced = ReadBytes(dir_ / "tiny.rez");
-    EXPECT_EQ(RunProgram(model.string()).Out, traced);
-    EXPECT_EQ(run.Out, traced);
+    TRun version = RunProgram("--version");
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "zorvik-run " ZORVIK_VERSION "\n");
+    TRun help = RunProgram("--help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--version"), std::string::npos);
 }
 
-TEST_F(ZorvikRun, TheTraceStopsAtItsLimitAndSaysSo)
+// "-": the model from standard input, the listing and the report on standard output, and no file
+// anywhere, for the same bytes that a run on the file gives.
+TEST_F(ZorvikRun, AModelFromStandardInputWritesTheListingAndReportToStandardOutputOnly)
 {
+    const fs::path piped = dir_ / "piped";
+    fs::create_directories(piped);
     const fs::path model = Model("shop.gps", kShop);
-    TRun run = RunProgram("--trace " + (dir_ / "t.csv").string() + " --trace-limit 5 " + model.string(),
-                          (dir_ / "stderr").string());
-    EXPECT_EQ(run.Status, 0);
-    const std::vector<std::string> lines = SplitLines(ReadBytes(dir_ / "t.csv"));
-    ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "clock,transaction,from,to,operation");
-    EXPECT_EQ(lines.size() - (lines.back().empty() ? 1 : 0), 6u);
-    EXPECT_NE(ReadBytes(dir_ / "stderr").find("the trace stops after 5 lines"), std::string::npos);
+    ASSERT_EQ(RunProgram(model.string()).Status, 0);
+    const std::string expected = ReadBytes(dir_ / "shop.lst") + ReadBytes(dir_ / "shop.rez");
+
+    const std::string command = "cd " + piped.string() + " && " + (fs::current_path() / "zorvik-run").string();
+    for (const auto& [arguments, status, out, runs] :
+         {std::tuple{std::string(" - <") + model.string(), 0, expected, true},
+          std::tuple{std::string(" --check - <") + model.string(), 0, ReadBytes(dir_ / "shop.lst"), false},
+          std::tuple{std::string(" - <") + Model("bad.gps", "SEIZE  1\r\nEND\r\n").string(), 1, std::string(), false}}) {
+        SCOPED_TRACE(arguments);
+        FILE* pipe = ::popen((command + arguments + " 2>" + (dir_ / "stderr").string()).c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string got;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            got.append(buffer, n);
+        const int result = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(result), status);
+        if (status == 0)
+            EXPECT_EQ(got, out);
+        else
+            EXPECT_NE(got.find("Error detected\r\n"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(piped));
+        EXPECT_EQ(ReadBytes(dir_ / "stderr") == "Simulacija je uspesno zavrsena\n", runs);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "bad.lst"));
 }
 
-TEST_F(ZorvikRun, SeriesAndSnapshotFilesOfARun)
+TEST_F(ZorvikRun, AModelThatCannotBeReadIsNamedWithTheSystemsReason)
 {
-    const fs::path model = Model("shop.gps", kShop);
-    TRun run = RunProgram("--series " + (dir_ / "s.csv").string() + " --snapshot-at 100 " +
-                          (dir_ / "snap.json").string() + " " + model.string());
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out, RunProgram(model.string()).Out);
-    const std::string series = ReadBytes(dir_ / "s.csv");
-    EXPECT_EQ(series.rfind("entity,number,name,segment,clock,value\r\nQ,1,1,1,0,0\r\n", 0), 0u);
-    EXPECT_NE(series.find("\r\nF,2,2,1,"), std::string::npos);
-    const nlohmann::json snapshot = nlohmann::json::parse(ReadBytes(dir_ / "snap.json"));
-    // the state that holds at 100: the last event at or before it, the next one after it
-    EXPECT_LE(snapshot["absoluteClock"].get<int>(), 100);
-    ASSERT_FALSE(snapshot["future"].empty());
-    EXPECT_GT(snapshot["future"][0]["time"].get<int>(), 100);
-    EXPECT_EQ(snapshot["facilities"][0]["number"], 2);
-    // a waiting customer says why
-    for (const auto& t : snapshot["current"])
-        EXPECT_EQ(t["why"].get<std::string>().rfind("SEIZE 2: uredjaj 2 drzi transakcija ", 0), 0u) << t;
-}
-
-TEST_F(ZorvikRun, BadInspectionOptionsAreUsageErrors)
-{
-    const fs::path model = Model("shop.gps", kShop);
-    EXPECT_EQ(RunProgram("--snapshot-at soon " + (dir_ / "s.json").string() + " " + model.string()).Status, 3);
-    EXPECT_EQ(RunProgram("--snapshot-at -4 " + (dir_ / "s.json").string() + " " + model.string()).Status, 3);
-    EXPECT_EQ(RunProgram("--trace-limit 0 --trace t.csv " + model.string()).Status, 3);
-    EXPECT_EQ(RunProgram("--series " + model.string() + " " + model.string()).Status, 3);
-    EXPECT_EQ(ReadBytes(model), kShop);
-    EXPECT_EQ(RunProgram("--trace " + (dir_ / "no" / "t.csv").string() + " " + model.string()).Status, 3);
+    const std::string errors = (dir_ / "stderr").string();
+    EXPECT_EQ(RunProgram((dir_ / "missing.gps").string(), errors).Status, 3);
+    EXPECT_EQ(ReadBytes(errors),
+              "zorvik-run: cannot read the model " + (dir_ / "missing.gps").string() + ": No such file or directory\n");
+    EXPECT_EQ(RunProgram(dir_.string(), errors).Status, 3);
+    EXPECT_EQ(ReadBytes(errors), "zorvik-run: cannot read the model " + dir_.string() + ": not a plain file\n");
 }

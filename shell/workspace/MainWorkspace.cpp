@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCaption = "Zorvik";
-constexpr const char* kTempSource = ".gps";   // an empty base name followed by the extension
 
 /// Font names are short; anything longer is not a font-settings file.
 constexpr std::int32_t kMaxFontName = 1024;
@@ -45,8 +44,18 @@ TModelWorkspace::TModelWorkspace(TWorkspaceView& view, TModelMenuState& menu, TM
 
 void TModelWorkspace::StartUp(const std::string& programDir)
 {
+    TProgramPlaces places;
+    places.ProgramDir = places.DataDir = places.StateDir = places.ConfigDir = programDir;
+    StartUp(places);
+}
+
+void TModelWorkspace::StartUp(const TProgramPlaces& places)
+{
     view_.ShowPage(TWorkspacePage::IzvorniKod);
-    programDir_ = programDir;
+    programDir_ = places.StateDir;
+    tempSource_ = places.TempBase + ".gps";
+    // In a folder of its own the engine reads the message files by plain name, the folder being current.
+    engine_.UseFiles(places.TempBase, places.OwnFolder ? std::string() : places.DataDir);
     view_.ClearChart();
     SetReport({});
     resultsStale_ = false;
@@ -198,7 +207,7 @@ void TModelWorkspace::Simulate()
     if (ec)
         throw EInOutError("Ne moze da se predje u direktorijum \"" + programDir_ + "\": " + ec.message());
     sourceText_ = view_.EditedSource();
-    WriteFileReplacing(kTempSource, TextOf(sourceText_));
+    WriteFileReplacing(tempSource_, TextOf(sourceText_));
     view_.ShowPage(TWorkspacePage::Listing);
 
     std::unique_ptr<TMSLst> listing;
@@ -209,7 +218,7 @@ void TModelWorkspace::Simulate()
     } else {
         std::unique_ptr<TMSLst> report = engine_.Simulate(view_.ResultHost());
         SetReport(LinesOf(report));
-        DeleteFileIfExists(kTempSource);
+        DeleteFileIfExists(tempSource_);
         view_.ShowPage(TWorkspacePage::Rezultati);
     }
     SetListing(LinesOf(listing));
@@ -224,6 +233,15 @@ void TModelWorkspace::NoteEdit(bool editorModified)
 {
     if (!editorModified)
         return;
+    menu_.SetModified(true);
+    resultsStale_ = true;
+}
+
+void TModelWorkspace::ReplaceSource(TLines lines)
+{
+    sourceText_ = std::move(lines);
+    view_.ShowSource(sourceText_);
+    view_.ShowPage(TWorkspacePage::IzvorniKod);
     menu_.SetModified(true);
     resultsStale_ = true;
 }

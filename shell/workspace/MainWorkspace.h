@@ -5,6 +5,7 @@
 
 #include "USimulator.h"
 #include "uFile.h"
+#include "uPlaces.h"
 
 #include <memory>
 #include <string>
@@ -80,6 +81,12 @@ public:
     /// The result tables of the last run; null when there are none.
     virtual const TResultPages* ResultPages() const = 0;
     virtual void DestroyResultPages() = 0;
+    /// An installed program's files: the temporary source is `tempBase`.gps of the current directory
+    /// and the message files lie in `dataDir`. Unless told, ".gps" and the current directory's.
+    virtual void UseFiles(const std::string& tempBase, const std::string& dataDir)
+    {
+        (void)tempBase, (void)dataDir;
+    }
 };
 
 /// The engine of the program itself: AssembleModel and RunSimulation.
@@ -92,12 +99,18 @@ public:
 
     /// Window creation: program directory, empty results, the window font from "config.dat".
     void StartUp(const std::string& programDir = ExecutableDir());
+    /// The same for a program whose state may live elsewhere: what the program directory holds in
+    /// its own folder goes to the places' StateDir.
+    void StartUp(const TProgramPlaces& places);
     void NewModel();
     void LoadModel(const std::string& name);
     void SaveModel(const std::string& name);
     void Simulate();
     /// A key was released in the editor; editorModified is the editor's modified indication.
     void NoteEdit(bool editorModified);
+    /// Another text replaces the model's (the diagram's translation): shown on the source page, it
+    /// counts as an edit of the whole model, unsaved and with results that belong to the old text.
+    void ReplaceSource(TLines lines);
     void PrintResults();
     void CopyResults();
     /// Writes the window font's name and style to "config.dat".
@@ -121,6 +134,7 @@ private:
     TModelMenuState& menu_;
     TModelEngine& engine_;
     std::string programDir_;
+    std::string tempSource_ = ".gps";   // an empty base name followed by the extension
     TLines sourceText_;
     TLines listingText_;
     TLines reportText_;
