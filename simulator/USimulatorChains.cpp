@@ -8,8 +8,8 @@ enum TMoveEnd {
     meRefused,    ///< refused plainly by a SEIZE or ENTER, the facility held or the storage full
 };
 /// Moves the active transaction through as many blocks as it can enter (the dispatcher, below).
-/// kInspected: a run that TRunState::Observer watches, whose every entry goes through the general
-/// block routine and is told to the observer.
+/// kInspected: a run on the plain scan that TRunState::Observer watches; every entry of such a run
+/// goes through the general block routine, and is told to the observer.
 template <bool kInspected>
 [[gnu::always_inline]] inline TMoveEnd MoveTransaction(TRunState& run);
 
@@ -635,7 +635,7 @@ template <bool kInspected>
     for (;;) {
         const std::int32_t cur = x->CurrentBlock;
         const std::int32_t nxt = x->NextBlock;
-        switch (kInspected ? poGeneral : EnterPlainly(run, *x, *from, *next, nxt)) {
+        switch (EnterPlainly(run, *x, *from, *next, nxt)) {
         case poEntered:
             if (windingDown)
                 return meStays;
