@@ -149,7 +149,7 @@ function chooseKind() {
   clearChart();
   state.chart = new Chart($("chart"), {
     type: "bar",
-    data: { labels, datasets: [{ label: kind.text, data: values, backgroundColor: BAR_COLOUR }] },
+    data: { labels, datasets: [{ label: kind.text, data: values, backgroundColor: BAR_COLOUR, maxBarThickness: 80 }] },
     options: { animation: false, responsive: true, maintainAspectRatio: false, plugins: { legend: { display: false } } },
   });
 }
