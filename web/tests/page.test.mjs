@@ -108,6 +108,24 @@ test("an erroneous model shows the caret, a click on the error leads to its line
   await page.close();
 });
 
+test("every model of the examples list runs in the page with zorvik-run's listing and report", async () => {
+  const page = await openPage();
+  const names = await page.$$eval("#examples option", (options) => options.map((o) => o.value).filter(Boolean));
+  assert.ok(names.length >= 8, `only ${names.length} examples listed`);
+  for (const name of names) {
+    const model = example(name);
+    await page.selectOption("#examples", name);
+    await page.waitForFunction((want) => document.querySelector("#model-name").textContent === want, `(${name})`);
+    await simulate(page);
+    const native = nativeRun(zorvikRun, model);
+    const listing = await page.$$eval("#listing div", (rows) => rows.map((row) => row.textContent + "\r\n").join(""));
+    assert.equal(listing, native.listing.toString("latin1"), `${name}: the listing differs`);
+    assert.equal(await page.textContent("#report"), native.report ? native.report.toString("latin1") : "", `${name}: the report differs`);
+  }
+  assert.deepEqual(page.faults, []);
+  await page.close();
+});
+
 test("the chart of a result table draws its bars in the bars' colour", async () => {
   const page = await openPage();
   await page.selectOption("#examples", "shop.gps");
