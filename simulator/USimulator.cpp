@@ -71,7 +71,8 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.WorkingOperand = {};
 }
 
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
+                const std::function<void(const TRunState&)>& reported)
 {
     do {
         PrepareBatch(run);
@@ -84,7 +85,8 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);
         }
-        WriteReport(run);
+        if (WriteReport(run) && reported)
+            reported(run);
     } while (!run.Stopped);
 }
 
