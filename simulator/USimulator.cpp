@@ -71,7 +71,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run.WorkingOperand = {};
 }
 
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
 {
     do {
         PrepareBatch(run);
@@ -79,23 +79,26 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
             if (!run.Stopped) {
                 StartGenerators(run);
                 if (!RunEvents(run, goOn))
-                    return;
+                    return false;
             }
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);
         }
         WriteReport(run);
     } while (!run.Stopped);
+    return true;
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn)
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
     run.ResultPages.reset();
     run.StatementCursor = 0;
-    RunBatches(run);
-    host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+    // a run that its caller ends is interrupted as an error stop interrupts one
+    const bool ended = RunBatches(run, goOn);
+    host.ShowMessage(run.ErrorNumber != 0 || !ended ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
 }
 
 void RunSimulation(TSimulatorHost& host)

@@ -237,15 +237,16 @@ TRunState& RunState();
 /// directory. Afterwards RunState() holds ReportLines (the caller takes it), ResultPages and
 /// ErrorNumber; the end message has been shown.
 void RunSimulation(TSimulatorHost& host);
-/// The same for a given model and message file.
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath);
+/// The same for a given model and message file; `goOn` as RunBatches takes it.
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn = {});
 /// Hands the report of the last run to the caller.
 std::unique_ptr<TMSLst> TakeReportLines();
 
 /// Runs the batches of a run set up by InitRun, each with its report, until the model ends or the
 /// run stops. `goOn`, when given, is asked after every clock update and scan; false ends the run
-/// there, without the report of that batch.
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {});
+/// there, without the report of that batch, and RunBatches returns false.
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {});
 /// Sets up a fresh run over `model`.
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
              const std::string& messagePath);
