@@ -183,3 +183,26 @@ std::map<int, int> BlockSourceLines(const TLines& listing)
     }
     return lines;
 }
+
+std::string ResultTableText(const TResultTable& table, char separator)
+{
+    std::string text;
+    for (int row = 0; row < table.Rows && row < static_cast<int>(table.Cells.size()); ++row) {
+        const std::vector<std::string>& cells = table.Cells[static_cast<size_t>(row)];
+        for (int col = 0; col < table.Cols; ++col) {
+            if (col > 0)
+                text += separator;
+            const std::string cell = col < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(col)] : "";
+            if (separator != '\t' && cell.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string::npos) {
+                text += '"';
+                for (char c : cell)
+                    text += c == '"' ? std::string("\"\"") : std::string(1, c);
+                text += '"';
+            } else {
+                text += cell;
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}

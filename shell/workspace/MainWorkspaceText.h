@@ -2,6 +2,7 @@
 // listing's caret under the fault, and the places in the source that the listing and a run point at.
 #pragma once
 
+#include "USimulator.h"
 #include "uFile.h"
 
 #include <map>
@@ -46,3 +47,7 @@ TLines ListingAsShown(const TLines& listing, TTextEncoding encoding);
 
 /// The source line of every block, as the listing's statement echo shows them.
 std::map<int, int> BlockSourceLines(const TLines& listing);
+
+/// A result table as text a spreadsheet reads: one line a row, CR LF ended, the cells separated by
+/// `separator`; with a comma, a cell holding a comma, a quote or a line end is quoted.
+std::string ResultTableText(const TResultTable& table, char separator);

@@ -64,7 +64,7 @@ TEST(ModelText, TheListingErrorPointsJustAfterTheCharacterUnderTheCaret)
         // a tab counts five in the listing and one in the editor; the scan stood inside the second
         {"after a tab", {" SIMULATE", "\tADVANCE\t5,ABC", " END"}, TTextEncoding::Windows1250, {2, 8}},
         // the scan stops on the first byte of the letter, which no field may begin with
-        {"at a UTF-8 letter", {"* \xc5\xa1", " SIMULATE", " SEIZE \xc5\xa1alter", " END"}, TTextEncoding::Utf8, {3, 7}},
+        {"at a UTF-8 letter", {"* \xc5\xa1", " SIMULATE", " SEIZE \xc5\xa1" "alter", " END"}, TTextEncoding::Utf8, {3, 7}},
         {"after the last field", {" SIMULATE", " GENERATE", " END"}, TTextEncoding::Windows1250, {2, 9}},
     };
     for (const Case& c : cases) {
@@ -108,4 +108,14 @@ TEST(ModelText, BlocksAreFoundOnTheirSourceLines)
     const TLines listing = Listing("* blocks\r\n SIMULATE\r\n GENERATE 10\r\n\r\nLAB ADVANCE 5\r\n"
                                    "HALL STORAGE 2\r\n TERMINATE 1\r\n START 1\r\n END\r\n");
     EXPECT_EQ(BlockSourceLines(listing), (std::map<int, int>{{1, 3}, {2, 5}, {3, 7}}));
+}
+
+TEST(ModelText, AResultTableBecomesSpreadsheetText)
+{
+    TResultTable table;
+    table.SetSize(3, 3);
+    table.Cells = {{"Red", "Prosecni sadrzaj", "Napomena"}, {"1", "0,75", "a \"b\""}, {"2", "1.5"}};
+    EXPECT_EQ(ResultTableText(table, '\t'), "Red\tProsecni sadrzaj\tNapomena\r\n1\t0,75\ta \"b\"\r\n2\t1.5\t\r\n");
+    EXPECT_EQ(ResultTableText(table, ','),
+              "Red,Prosecni sadrzaj,Napomena\r\n1,\"0,75\",\"a \"\"b\"\"\"\r\n2,1.5,\r\n");
 }
