@@ -183,6 +183,9 @@ using TMessageSource = std::function<std::optional<std::string>(int n)>;
 /// Line n of a message file's text, cut at 64 characters; empty when the text has fewer lines.
 std::string MessageLine(std::string_view fileText, int n);
 
+/// The messages of the message file at `messagePath`, read when a message is wanted.
+TMessageSource MessageFileSource(const std::string& messagePath);
+
 /// The assembly itself, over source text in memory; AssembleFile and AssembleModel read the files and
 /// call it. Returns true when the model has errors; the listing goes to `listing`.
 bool AssembleSource(std::string_view source, const TMessageSource& messages, std::unique_ptr<TMSLst>& listing);

@@ -1,17 +1,16 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "RunInput.h"
 #include "UAsm.h"
+#include "UResultJson.h"
 #include "USimulator.h"
 #include "uFileWrite.h"
+#include "uPlaces.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -41,20 +40,6 @@ public:
 private:
     int width_;
 };
-
-/// The result tables as a JSON array of {title, cols, rows, colWidth, cells}.
-std::string TablesJson(const TResultPages* pages)
-{
-    nlohmann::ordered_json tables = nlohmann::ordered_json::array();
-    if (pages)
-        for (const TResultTable& table : *pages)
-            tables.push_back({{"title", table.Title},
-                              {"cols", table.Cols},
-                              {"rows", table.Rows},
-                              {"colWidth", table.ColWidth},
-                              {"cells", table.Cells}});
-    return tables.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
 
 /// Replaces `path` only once the new contents are completely written.
 bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
@@ -89,44 +74,48 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
-    app.add_option("MODEL", model, "the model, MODEL.gps")->required();
+    app.add_option("MODEL", model, "the model, MODEL.gps; - reads it from standard input and writes the "
+                                   "listing and the report to standard output only")->required();
+    app.set_version_flag("--version", "zorvik-run " ZORVIK_VERSION);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {   // --help, --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return ExitUsageOrFile;
     }
 
-    std::error_code ec;
-    bool exists = fs::exists(model, ec);
-    std::ifstream probe(model, std::ios::binary);
-    if (!probe || !fs::is_regular_file(model, ec)) {
-        std::cerr << "zorvik-run: cannot read the model " << model << ": "
-                  << (exists && probe ? "not a plain file" : std::strerror(errno)) << "\n";
+    std::string why;
+    const std::optional<std::string> source = ReadModelText(model, why);
+    if (!source) {
+        std::cerr << "zorvik-run: cannot read the model " << (model == "-" ? "from standard input" : model) << ": "
+                  << why << "\n";
         return ExitUsageOrFile;
     }
-    probe.close();
-    const fs::path listingPath = fs::path(model).replace_extension(".lst");
-    const fs::path reportPath = fs::path(model).replace_extension(".rez");
+    // A model from standard input leaves no files: its listing and report go to standard output.
+    const bool piped = model == "-";
+    const fs::path listingPath = piped ? fs::path() : fs::path(model).replace_extension(".lst");
+    const fs::path reportPath = piped ? fs::path() : fs::path(model).replace_extension(".rez");
     for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
-        if (!output.empty() && IsTheModel(output, model)) {
+        if (!piped && !output.empty() && IsTheModel(output, model)) {
             std::cerr << "zorvik-run: " << output.string() << " is the model itself; it would be overwritten\n";
             return ExitUsageOrFile;
         }
 
     std::unique_ptr<TMSLst> listing;
-    fs::path messages = fs::path(ExecutableDir()) / "GPSSASM.ERR";
-    bool errors = AssembleFile(model, messages.string(), listing);
+    const std::string dataDir = FindDataDir(ExecutableDir());
+    bool errors = AssembleSource(*source, MessageFileSource(dataDir + "GPSSASM.ERR"), listing);
 
-    std::string why;
-    if (!WriteFileSafely(listingPath, listing->Text(), why)) {
+    if (piped) {
+        std::cout << listing->Text() << std::flush;   // the report, if any, follows it
+    } else if (!WriteFileSafely(listingPath, listing->Text(), why)) {
         std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";
         return ExitUsageOrFile;
     }
     if (errors) {
-        std::cout << listing->Text() << std::flush;
+        if (!piped)
+            std::cout << listing->Text() << std::flush;
         return ExitAssemblerErrors;
     }
     if (check)
@@ -134,17 +123,16 @@ int main(int argc, char** argv)
 
     TConsoleHost host(width);
     RunState().Reference = reference;
-    const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
-    RunSimulation(host, AssembledModel(), simulatorMessages.string());
+    RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
 
-    if (!WriteFileSafely(reportPath, reportText, why)) {
+    if (!piped && !WriteFileSafely(reportPath, reportText, why)) {
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
         return ExitUsageOrFile;
     }
-    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
+    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, ResultTablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
         return ExitUsageOrFile;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,4 +193,58 @@ TEST_F(ZorvikRun, NoOutputReplacesTheModelItself)
     EXPECT_EQ(RunProgram("--tables-json " + model.string() + " " + model.string()).Status, 3);
     EXPECT_EQ(ReadBytes(model), kShop);
     EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
+}
+
+TEST_F(ZorvikRun, VersionAndHelpAnswerWithoutAModel)
+{
+    TRun version = RunProgram("--version");
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "zorvik-run " ZORVIK_VERSION "\n");
+    TRun help = RunProgram("--help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--version"), std::string::npos);
+}
+
+// "-": the model from standard input, the listing and the report on standard output, and no file
+// anywhere, for the same bytes that a run on the file gives.
+TEST_F(ZorvikRun, AModelFromStandardInputWritesTheListingAndReportToStandardOutputOnly)
+{
+    const fs::path piped = dir_ / "piped";
+    fs::create_directories(piped);
+    const fs::path model = Model("shop.gps", kShop);
+    ASSERT_EQ(RunProgram(model.string()).Status, 0);
+    const std::string expected = ReadBytes(dir_ / "shop.lst") + ReadBytes(dir_ / "shop.rez");
+
+    const std::string command = "cd " + piped.string() + " && " + (fs::current_path() / "zorvik-run").string();
+    for (const auto& [arguments, status, out, runs] :
+         {std::tuple{std::string(" - <") + model.string(), 0, expected, true},
+          std::tuple{std::string(" --check - <") + model.string(), 0, ReadBytes(dir_ / "shop.lst"), false},
+          std::tuple{std::string(" - <") + Model("bad.gps", "SEIZE  1\r\nEND\r\n").string(), 1, std::string(), false}}) {
+        SCOPED_TRACE(arguments);
+        FILE* pipe = ::popen((command + arguments + " 2>" + (dir_ / "stderr").string()).c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string got;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            got.append(buffer, n);
+        const int result = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(result), status);
+        if (status == 0)
+            EXPECT_EQ(got, out);
+        else
+            EXPECT_NE(got.find("Error detected\r\n"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(piped));
+        EXPECT_EQ(ReadBytes(dir_ / "stderr") == "Simulacija je uspesno zavrsena\n", runs);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "bad.lst"));
+}
+
+TEST_F(ZorvikRun, AModelThatCannotBeReadIsNamedWithTheSystemsReason)
+{
+    const std::string errors = (dir_ / "stderr").string();
+    EXPECT_EQ(RunProgram((dir_ / "missing.gps").string(), errors).Status, 3);
+    EXPECT_EQ(ReadBytes(errors),
+              "zorvik-run: cannot read the model " + (dir_ / "missing.gps").string() + ": No such file or directory\n");
+    EXPECT_EQ(RunProgram(dir_.string(), errors).Status, 3);
+    EXPECT_EQ(ReadBytes(errors), "zorvik-run: cannot read the model " + dir_.string() + ": not a plain file\n");
 }

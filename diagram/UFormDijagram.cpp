@@ -26,9 +26,16 @@ namespace {
 
 std::string FilePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+QString& FolderBaseSetting()
+{
+    static QString folder;
+    return folder;
+}
+
 QString ProgramFolder(const char* name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+    const QString base = FolderBaseSetting().isEmpty() ? QCoreApplication::applicationDirPath() : FolderBaseSetting();
+    return QDir(base).filePath(QString::fromLatin1(name));
 }
 
 }  // namespace
@@ -196,6 +203,8 @@ void TFormDijagram::ArrangeSymbols()
     canvas->resize(extent);
 }
 
+void TFormDijagram::SetFolderBase(const QString& folder) { FolderBaseSetting() = folder; }
+
 // --- diagram ---------------------------------------------------------------------------------
 
 void TFormDijagram::TranslateToGpss()
@@ -269,6 +278,8 @@ void TFormDijagram::BitBtn5Click() { AddSymbol(TSimbolKind::Start); }
 
 void TFormDijagram::SpeedButton1Click()
 {
+    if (mayReplace_ && !mayReplace_())
+        return;
     ArrangeSymbols();
     TranslateToGpss();
     accept();

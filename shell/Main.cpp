@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -141,6 +142,11 @@ private:
 };
 
 TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
+    : TAForm(engine, TProgramPlaces{programDir, programDir, programDir, programDir, "", true})
+{
+}
+
+TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
     : engine_(engine), host_(std::make_unique<THostSheet>(*this))
 {
     setObjectName("AForm");
@@ -149,11 +155,11 @@ TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
     setFont(DesignedWindowFont());
     CreatePages();
     CreateMenus();
-    CreateAM();
+    CreateAM(places);
     ConnectEvents();
     workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
     FormCreate();
-    workspace_->StartUp(programDir);
+    workspace_->StartUp(places);
 }
 
 TAForm::~TAForm() = default;
@@ -416,13 +422,14 @@ void TAForm::FormCreate()
 
 // The Program menu: the menu component builds it, asks its questions, keeps the recent models in
 // "ZORVIK.ini" and takes over the window's close request; the window answers its events.
-void TAForm::CreateAM()
+void TAForm::CreateAM(const TProgramPlaces& places)
 {
     AM = new TAutoMenu(this);
     AM->setObjectName("AM");
     AM->SetPrecica(true);
     AM->SetMeni(Program1);
-    AM->SetFajlPrecice("ZORVIK.ini");
+    // In a folder of its own the list lies in the start directory; otherwise in the user's folder.
+    AM->SetFajlPrecice(places.OwnFolder ? QStringLiteral("ZORVIK.ini") : NameText(places.ConfigDir + "ZORVIK.ini"));
     AM->SetFilter("GPSS models(*.gps)|*.GPS");
     AM->SetNaziv_sa_ekstenzijom(false);
     AM->SetAuto_promena_fonta(true);
@@ -560,10 +567,18 @@ void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
         showDiagram_();
 }
 
-void TAForm::ReplaceSourceText(const QString& text)
+void TAForm::ReplaceSourceText(const QString& text) { workspace_->ReplaceSource(SplitLines(Bytes(text))); }
+
+bool TAForm::MayReplaceSource()
 {
-    kod->setPlainText(text);
-    ShowPage(TWorkspacePage::IzvorniKod);
+    bool may = false;   // a save that fails keeps the text
+    RunCommand([&] { may = AM->Proveri(); });
+    return may;
+}
+
+void TAForm::OpenModel(const QString& path)
+{
+    AM->Izabrana_precica(this, BezExt(QFileInfo(path).absoluteFilePath()));
 }
 
 void TAForm::Simuliraj1Click() { workspace_->Simulate(); }

@@ -39,6 +39,8 @@ class TAForm : public QMainWindow, public TWorkspaceView, public TModelMenuState
     Q_OBJECT
 public:
     TAForm(TModelEngine& engine, const std::string& programDir);
+    /// The same for a program whose state and list may live outside its folder.
+    TAForm(TModelEngine& engine, const TProgramPlaces& places);
     ~TAForm() override;
 
     TModelWorkspace& Workspace() { return *workspace_; }
@@ -47,8 +49,14 @@ public:
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
     void SetAbout(std::function<void()> showAbout) { showAbout_ = std::move(showAbout); }
     void SetDiagramWindow(std::function<void()> showDiagram) { showDiagram_ = std::move(showDiagram); }
-    /// The diagram window's translation replaces the editor's text and brings the source page up.
+    /// The diagram window's translation replaces the editor's text and brings the source page up; the
+    /// model then counts as edited.
     void ReplaceSourceText(const QString& text);
+    /// The Program menu's unsaved-changes question, asked before the model's text is replaced: true
+    /// when the replacement may go on (saved, discarded or nothing unsaved).
+    bool MayReplaceSource();
+    /// Opens a model named on the command line as the Program menu opens a recent one.
+    void OpenModel(const QString& path);
     /// Where print jobs go; by default the system's default printer.
     void SetPrinterSource(TPrinterSource source) { printerSource_ = std::move(source); }
 
@@ -142,7 +150,7 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
-    void CreateAM();
+    void CreateAM(const TProgramPlaces& places);
     void ConnectEvents();
 
     const TResultTable* SelectedTable() const;

@@ -1071,7 +1071,10 @@ void tst_TAForm::aboutAndDiagramItemsOpenTheirWindows()
     Child<QAction>("UnosGPSSprogramaprekografickogblokdijagrama1")->trigger();
     QCOMPARE(diagram, 1);
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
-    QCOMPARE(Form().Workspace().SourceText().size(), size_t(0));   // taken from the editor at Save or Simulate
+    // The translation is the model's text at once, an edit not yet saved.
+    QCOMPARE(Form().Workspace().SourceText(), (TLines{" SIMULATE", " GENERATE 10", " END"}));
+    QVERIFY(Form().Modified());
+    QVERIFY(Form().Workspace().ResultsStale());
     Simulate();
     QCOMPARE(Form().Workspace().SourceText(), (TLines{" SIMULATE", " GENERATE 10", " END"}));
 }

@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCaption = "Zorvik";
-constexpr const char* kTempSource = ".gps";   // an empty base name followed by the extension
 
 /// Font names are short; anything longer is not a font-settings file.
 constexpr std::int32_t kMaxFontName = 1024;
@@ -45,9 +44,19 @@ TModelWorkspace::TModelWorkspace(TWorkspaceView& view, TModelMenuState& menu, TM
 
 void TModelWorkspace::StartUp(const std::string& programDir)
 {
+    TProgramPlaces places;
+    places.ProgramDir = places.DataDir = places.StateDir = places.ConfigDir = programDir;
+    StartUp(places);
+}
+
+void TModelWorkspace::StartUp(const TProgramPlaces& places)
+{
     view_.ShowPage(TWorkspacePage::IzvorniKod);
     SetEncoding(TTextEncoding::Utf8);
-    programDir_ = programDir;
+    programDir_ = places.StateDir;
+    tempSource_ = places.TempBase + ".gps";
+    // In a folder of its own the engine reads the message files by plain name, the folder being current.
+    engine_.UseFiles(places.TempBase, places.OwnFolder ? std::string() : places.DataDir);
     view_.ClearChart();
     SetReport({});
     resultsStale_ = false;
@@ -225,7 +234,7 @@ void TModelWorkspace::Simulate()
     listingEncoding_ = view_.SourceFits(encoding_) ? encoding_ : TTextEncoding::Utf8;
     view_.SetTextEncoding(listingEncoding_);
     sourceText_ = view_.EditedSource();
-    WriteFileReplacing(kTempSource, TextOf(sourceText_));
+    WriteFileReplacing(tempSource_, TextOf(sourceText_));
     view_.ShowPage(TWorkspacePage::Listing);
 
     std::unique_ptr<TMSLst> listing;
@@ -239,7 +248,7 @@ void TModelWorkspace::Simulate()
         std::unique_ptr<TMSLst> report = RunWatched(watch);
         ReportRunEnd(watch, LinesOf(listing));
         SetReport(LinesOf(report));
-        DeleteFileIfExists(kTempSource);
+        DeleteFileIfExists(tempSource_);
         view_.ShowPage(TWorkspacePage::Rezultati);
     }
     SetListing(LinesOf(listing));
@@ -311,6 +320,15 @@ void TModelWorkspace::NoteEdit(bool editorModified)
 {
     if (!editorModified)
         return;
+    menu_.SetModified(true);
+    resultsStale_ = true;
+}
+
+void TModelWorkspace::ReplaceSource(TLines lines)
+{
+    sourceText_ = std::move(lines);
+    view_.ShowSource(sourceText_);
+    view_.ShowPage(TWorkspacePage::IzvorniKod);
     menu_.SetModified(true);
     resultsStale_ = true;
 }

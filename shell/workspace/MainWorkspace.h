@@ -7,6 +7,7 @@
 #include "MainWorkspaceText.h"
 #include "USimulator.h"
 #include "uFile.h"
+#include "uPlaces.h"
 
 #include <functional>
 #include <memory>
@@ -104,6 +105,12 @@ public:
     {
         return Simulate(host);
     }
+    /// An installed program's files: the temporary source is `tempBase`.gps of the current directory
+    /// and the message files lie in `dataDir`. Unless told, ".gps" and the current directory's.
+    virtual void UseFiles(const std::string& tempBase, const std::string& dataDir)
+    {
+        (void)tempBase, (void)dataDir;
+    }
 };
 
 /// The engine of the program itself: AssembleModel and RunSimulation.
@@ -116,12 +123,18 @@ public:
 
     /// Window creation: program directory, empty results, the window font from "config.dat".
     void StartUp(const std::string& programDir = ExecutableDir());
+    /// The same for a program whose state may live elsewhere: what the program directory holds in
+    /// its own folder goes to the places' StateDir.
+    void StartUp(const TProgramPlaces& places);
     void NewModel();
     void LoadModel(const std::string& name);
     void SaveModel(const std::string& name);
     void Simulate();
     /// A key was released in the editor; editorModified is the editor's modified indication.
     void NoteEdit(bool editorModified);
+    /// Another text replaces the model's (the diagram's translation): shown on the source page, it
+    /// counts as an edit of the whole model, unsaved and with results that belong to the old text.
+    void ReplaceSource(TLines lines);
     void PrintResults();
     void CopyResults();
     /// Writes the window font's name and style to "config.dat".
@@ -156,6 +169,7 @@ private:
     TModelMenuState& menu_;
     TModelEngine& engine_;
     std::string programDir_;
+    std::string tempSource_ = ".gps";   // an empty base name followed by the extension
     TLines sourceText_;
     TLines listingText_;
     TLines reportText_;

@@ -1,0 +1,21 @@
+// The engine's worker: loads the WebAssembly module once and runs models for the page, telling it how far
+// a run has come. The page stops a run by ending the worker.
+importScripts("zorvik-engine.js");
+
+const engine = createZorvikEngine({
+  onProgress: (clock, terminationsLeft) => postMessage({ type: "progress", clock, terminationsLeft }),
+});
+engine.then(
+  () => postMessage({ type: "ready" }),
+  (error) => postMessage({ type: "failed", reason: String(error) }),
+);
+
+onmessage = async (event) => {
+  const module = await engine;
+  const { source, width } = event.data;
+  const result = module.run(source, width || 0);
+  const buffers = [result.listing, result.report, result.tables, ...(result.messages || [])]
+    .filter(Boolean)
+    .map((bytes) => bytes.buffer);
+  postMessage({ type: "result", result }, buffers);
+};
