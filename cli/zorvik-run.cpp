@@ -1,4 +1,5 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "ExperimentOptions.h"
 #include "RunInput.h"
 #include "UAsm.h"
 #include "UResultJson.h"
@@ -74,8 +75,10 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    TExperimentOptions experiment;
+    AddExperimentOptions(app, experiment);
     app.add_option("MODEL", model, "the model, MODEL.gps; - reads it from standard input and writes the "
-                                   "listing and the report to standard output only")->required();
+                                   "listing and the report to standard output only");
     app.set_version_flag("--version", "zorvik-run " ZORVIK_VERSION);
     try {
         app.parse(argc, argv);
@@ -83,6 +86,12 @@ int main(int argc, char** argv)
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        return ExitUsageOrFile;
+    }
+    if (!experiment.Summarize.empty())
+        return SummarizeParts(experiment);
+    if (const std::string wrong = ExperimentUsageError(experiment); !wrong.empty() || model.empty()) {
+        std::cerr << "zorvik-run: " << (model.empty() ? "MODEL is required" : wrong) << "\n";
         return ExitUsageOrFile;
     }
 
@@ -121,6 +130,8 @@ int main(int argc, char** argv)
     if (check)
         return ExitClean;
 
+    if (experiment.RunsModel())
+        return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
     TConsoleHost host(width);
     RunState().Reference = reference;
     RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");

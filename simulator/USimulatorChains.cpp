@@ -186,6 +186,7 @@ TTransaction* PopPreempted(TFacility& facility)
 
 void ForgetHolder(TRunState& run, const TTransaction* x)
 {
+    CountChange(run, wkFacilities);
     for (auto& f : run.Store.Facilities.Slots)
         if (f && f->Holder == x)
             f->Holder = nullptr;
@@ -377,6 +378,8 @@ namespace {
         (future.First ? future.First->Prev : future.Last) = nullptr;
         TBlock& b = run.Store.BlockHolding(x->CurrentBlock);
         if (b.BlockType != stGenerate) {
+            if (x->Holding)
+                CountChange(run, wkHolders);   // it can no longer be displaced
             JoinCurrentChain(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
             continue;
         }
@@ -424,11 +427,11 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
 /// earlier member of a wait group whose condition no longer holds. Members of the other groups are
 /// passed over: their retries would be refused, and would change nothing, in the state as it is
 /// now, which is the state in which the plain scan would retry them.
-TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
+TTransaction* NextToMove(TRunState& run, const TTransaction* last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
     for (TWaitGroup* g : run.WaitGroups) {
-        if (StillRefused(*g))
+        if (StillRefused(run, *g))
             continue;
         TTransaction* m = g->Members.First;
         if (last)
@@ -619,9 +622,7 @@ namespace {
             return meStays;
         }
         if (x->Moved && !IsDecisionBlock(next->BlockType)) {
-            --from->CurrentCount;
-            ++next->CurrentCount;
-            ++next->TotalCount;
+            CountBlockEntry(from, *next);
         } else if (!x->Moved && x->CurrentBlock == cur && x->NextBlock == nxt && x->Chain == chCurrent) {
             ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
         }
