@@ -44,6 +44,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     // a fresh state, so that nothing of the last run survives, but for what the caller chose
     TRunState fresh;
     fresh.Reference = run.Reference;
+    fresh.Observer = run.Observer;
     fresh.RunawayLimit = run.RunawayLimit;
     fresh.MovesLeft = run.RunawayLimit;
     fresh.Store.Create();

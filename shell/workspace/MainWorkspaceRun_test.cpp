@@ -46,17 +46,19 @@ TEST(RunWatch, ProgressFollowsTheBatchesTheClockAndTheTerminations)
         return goOn;
     });
     EXPECT_EQ(host.Messages.back(), "Simulacija je uspesno zavrsena");
-    ASSERT_EQ(seen.size(), 8u);   // one clock update for each termination
+    // asked as each batch begins, and after each clock update: one for each termination
+    ASSERT_EQ(seen.size(), 10u);
     for (size_t i = 0; i < seen.size(); ++i) {
-        const bool first = i < 5;
+        const bool first = i < 6;
+        const std::int64_t done = first ? static_cast<std::int64_t>(i) : static_cast<std::int64_t>(i) - 6;
         EXPECT_EQ(seen[i].Batch, first ? 1 : 2) << i;
         EXPECT_EQ(seen[i].Batches, 2);
         EXPECT_EQ(seen[i].StartCount, first ? 5 : 3);
-        EXPECT_EQ(seen[i].Terminated, static_cast<std::int64_t>(first ? i + 1 : i - 4));
-        EXPECT_EQ(seen[i].Clock, 10 * (first ? i + 1 : i - 4));   // RESET sets the clock back
+        EXPECT_EQ(seen[i].Terminated, done) << i;
+        EXPECT_EQ(seen[i].Clock, 10 * done) << i;   // RESET sets the clock back
     }
-    EXPECT_EQ(ProgressPercent(seen[1]), 40);
-    EXPECT_EQ(ProgressText(seen[6]), "Simulacija je u toku: serija 2 od 2, sat 20, zavrseno 2 od 3");
+    EXPECT_EQ(ProgressPercent(seen[2]), 40);
+    EXPECT_EQ(ProgressText(seen[8]), "Simulacija je u toku: serija 2 od 2, sat 20, zavrseno 2 od 3");
 }
 
 TEST(RunWatch, AStopEndsTheRunWithTheReportsOfTheBatchesFinished)
