@@ -116,7 +116,7 @@ TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
 }
 
 TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
-    : engine_(engine), host_(std::make_unique<THostSheet>(*this))
+    : engine_(engine), host_(std::make_unique<THostSheet>(*this)), dataDir_(places.DataDir)
 {
     setObjectName("AForm");
     setWindowTitle("Zorvik");
@@ -217,6 +217,7 @@ void TAForm::CreateMenus()
     Stampajrezlutate1->setObjectName("Stampajrezlutate1");
     IskopirajrezultatenaClipboard1 = simulation->addAction("Kopiraj rezultate na \"clipboard\"");
     IskopirajrezultatenaClipboard1->setObjectName("IskopirajrezultatenaClipboard1");
+    CreateExperimentMenu(simulation);
 }
 
 void TAForm::ConnectEvents()
