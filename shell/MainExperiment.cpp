@@ -36,6 +36,7 @@ void TAForm::Eksperiment1Click()
     std::unique_ptr<TMSLst> listing;
     const std::filesystem::path data(dataDir_);
     if (AssembleSource(source, MessageFileSource((data / "GPSSASM.ERR").string()), listing)) {
+        ShowStatus("U modelu ima gresaka");
         ShowMessage("U modelu ima gresaka!!!");
         return;
     }
@@ -66,6 +67,11 @@ void TAForm::ShowExperiment(const TExperimentSummary& summary)
     TabelaCB->setCurrentIndex(runTables);
     TabelaCBChange();
     PageControl->setCurrentWidget(findChild<QWidget*>("TabGraph"));
+    std::string status = "Eksperiment: zavrseno " + std::to_string(summary.Completed) + " od " +
+                         std::to_string(summary.Replications) + " replikacija";
+    if (!summary.Errors.empty())
+        status += ", sa greskom " + std::to_string(summary.Errors.size());
+    ShowStatus(status);
 }
 
 std::vector<std::string> TAForm::ExperimentKinds() const

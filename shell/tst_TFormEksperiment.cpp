@@ -148,6 +148,7 @@ void tst_TFormEksperiment::theDialogRunsTheEditedModelAndTheWindowShowsTheSummar
     QCOMPARE(grid->item(0, 3)->text(), QString("Srednja vrednost"));
     QCOMPARE(grid->item(1, 0)->text(), QString("Sat"));
     QCOMPARE(grid->item(1, 2)->text(), QString("8"));
+    QCOMPARE(In<QLabel>(*form_, "StatusLinija")->text(), QString("Eksperiment: zavrseno 8 od 8 replikacija"));
 }
 
 void tst_TFormEksperiment::theChartShowsTheMeansOfOneStatisticWithTheirIntervals()

@@ -1,7 +1,8 @@
 // The ZORVIK page: the model's editor, the Simulate command run by the engine in a worker, and the pages
 // of the results: the listing, the report, and the result tables with their charts.
 import { basicSetup, EditorView } from "codemirror";
-import { EditorSelection } from "@codemirror/state";
+import { EditorSelection, Prec } from "@codemirror/state";
+import { keymap } from "@codemirror/view";
 import { BarController, BarElement, CategoryScale, Chart, LinearScale, Tooltip } from "chart.js";
 import { gpssLanguage } from "./gpss.js";
 import { errorPlaces, sourcePosition } from "./listing.js";
@@ -58,7 +59,8 @@ function showMessage(text) {
 
 const editor = new EditorView({
   doc: "",
-  extensions: [basicSetup, gpssLanguage],
+  // Ctrl+Enter simulates, in place of the editor's own use of it
+  extensions: [basicSetup, gpssLanguage, Prec.highest(keymap.of([{ key: "Mod-Enter", run: () => (simulate(), true) }]))],
   parent: $("editor"),
 });
 
@@ -147,7 +149,7 @@ function chooseKind() {
   clearChart();
   state.chart = new Chart($("chart"), {
     type: "bar",
-    data: { labels, datasets: [{ label: kind.text, data: values, backgroundColor: BAR_COLOUR }] },
+    data: { labels, datasets: [{ label: kind.text, data: values, backgroundColor: BAR_COLOUR, maxBarThickness: 80 }] },
     options: { animation: false, responsive: true, maintainAspectRatio: false, plugins: { legend: { display: false } } },
   });
 }
@@ -171,14 +173,21 @@ function startWorker() {
       setStatus(`Simulacija u toku: sat ${data.clock}, preostalo zavrsetaka ${data.terminationsLeft}`);
     } else if (data.type === "result") {
       finishRun(data.result);
+    } else if (data.type === "fault") {
+      engineFault(data.reason);
     }
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    endRun();
-    setStatus(`Greska u simulatoru: ${event.message}`, true);
-    startWorker();
+    engineFault(event.message);
   };
+}
+
+function engineFault(reason) {
+  worker.terminate();
+  endRun();
+  setStatus(`Greska u simulatoru: ${reason}`, true);
+  startWorker();
 }
 
 function endRun() {
@@ -299,6 +308,12 @@ async function openFile(file) {
 
 for (const tab of document.querySelectorAll(".tab")) tab.addEventListener("click", () => showPage(tab.dataset.page));
 $("simulate").addEventListener("click", simulate);
+document.addEventListener("keydown", (e) => {
+  if (e.key === "Enter" && (e.ctrlKey || e.metaKey) && !e.defaultPrevented) {
+    e.preventDefault();
+    simulate();
+  }
+});
 $("stop").addEventListener("click", stop);
 $("save").addEventListener("click", save);
 $("link").addEventListener("click", linkToModel);

@@ -11,9 +11,15 @@ engine.then(
 );
 
 onmessage = async (event) => {
-  const module = await engine;
-  const { source, width } = event.data;
-  const result = module.run(source, width || 0);
+  let result;
+  try {
+    const module = await engine;
+    result = module.run(event.data.source, event.data.width || 0);
+  } catch (error) {
+    // the module is not to be trusted after a fault: the page starts a new worker
+    postMessage({ type: "fault", reason: String(error) });
+    return;
+  }
   const buffers = [result.listing, result.report, result.tables, ...(result.messages || [])]
     .filter(Boolean)
     .map((bytes) => bytes.buffer);
