@@ -15,38 +15,23 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // What may follow an SNA name: its argument, or for MP and PR a character that is left alone.
 bool StartsSnaArgument(char c) { return c == '$' || c == '*' || (c >= '1' && c <= '9'); }
 
+// The name tables are sorted (their order is checked where they are defined); code 0 is no name.
+// std::lower_bound rather than std::ranges': the web build's library has no ranges algorithms yet.
 int FindStatementName(const TName& word)
 {
-    int lo = 1, hi = kStatementTypeCount;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        const TName name = MakeName(kStatementInfo[mid].Name);
-        int cmp = std::string_view(word.data(), word.size()).compare(std::string_view(name.data(), name.size()));
-        if (cmp == 0)
-            return mid;
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return 0;
+    // a name compares as the word was read: cut or filled with blanks to the word's length
+    const auto before = [](const TStatementInfo& info, const TName& key) { return MakeName(info.Name) < key; };
+    const auto it = std::lower_bound(kStatementInfo.begin() + 1, kStatementInfo.end(), word, before);
+    return it != kStatementInfo.end() && MakeName(it->Name) == word ? static_cast<int>(it - kStatementInfo.begin()) : 0;
 }
 
 int FindSnaName(char first, char second)
 {
-    const char key[3] = {first, second, 0};
-    int lo = 1, hi = kSnaCount;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int cmp = std::string_view(key, 2).compare(kSnaInfo[mid].Name);
-        if (cmp == 0)
-            return mid;
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return 0;
+    const char chars[2] = {first, second};
+    const std::string_view key(chars, 2);
+    const auto before = [](const TSnaInfo& info, std::string_view name) { return std::string_view(info.Name) < name; };
+    const auto it = std::lower_bound(kSnaInfo.begin() + 1, kSnaInfo.end(), key, before);
+    return it != kSnaInfo.end() && std::string_view(it->Name) == key ? static_cast<int>(it - kSnaInfo.begin()) : 0;
 }
 
 bool TakesNoArgument(int snaCode) { return kSnaInfo[snaCode].Class == kNoArgument; }

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-bool CodeTablesSorted();
-
-TEST(CodeTables, NamesAreSortedAndBlockTypesAreTheNineteen)
+TEST(CodeTables, BlockTypesAreTheNineteen)
 {
-    EXPECT_TRUE(CodeTablesSorted());
     std::vector<int> blocks;
     for (int t = 1; t <= kStatementTypeCount; ++t)
         if (IsBlockType(t))
