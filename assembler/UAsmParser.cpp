@@ -4,11 +4,11 @@
 #include <algorithm>
 
 namespace {
-constexpr std::int32_t NoLimit = 2147483647;   // GENERATE's default limit and UNLINK's ALL
-constexpr int MaxParameter = 25;
-constexpr int MaxEntityNumber = 50;
-constexpr int MaxLogicNumber = 250;
-constexpr int MaxBlockNumber = 1500;
+constexpr std::int32_t kNoLimit = 2147483647;   // GENERATE's default limit and UNLINK's ALL
+constexpr int kMaxParameter = 25;
+constexpr int kMaxEntityNumber = 50;
+constexpr int kMaxLogicNumber = 250;
+constexpr int kMaxBlockNumber = 1500;
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -144,7 +144,7 @@ bool TParser::ReadParameterNumber(bool indirect, std::uint8_t& number)
     }
     if (s_.Stop)
         return false;
-    if (value > MaxParameter || (indirect && value == 0))
+    if (value > kMaxParameter || (indirect && value == 0))
         return s_.Fail(6);
     number = static_cast<std::uint8_t>(value);
     return true;
@@ -473,7 +473,7 @@ bool TParser::AssembleAdvance()
 // GENERATE A,B,C,D,E  — mean, spread, offset, limit, priority
 bool TParser::AssembleGenerate()
 {
-    static constexpr std::int32_t Defaults[] = {0, 0, 0, 0, NoLimit, 0};
+    static constexpr std::int32_t kDefaults[] = {0, 0, 0, 0, kNoLimit, 0};
     TStatement& st = Current();
     if (!OperationBlank())
         return false;
@@ -484,7 +484,7 @@ bool TParser::AssembleGenerate()
         if (op.Kind == okOmitted) {
             if (k == 1)
                 return s_.Fail(27);
-            op = TOperand::Constant(Defaults[k]);
+            op = TOperand::Constant(kDefaults[k]);
         }
         if (op.Kind == okSna && op.Arg.Indirect)
             return s_.Fail(28);
@@ -561,7 +561,7 @@ bool TParser::AssembleSingleEntity()
         return s_.Fail(27);
     if (!BlankRequired())
         return false;
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxEntityNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxEntityNumber)
         return s_.Fail(error);
     if (symbolClass != 0 && a.Kind == okEntity && !a.Ref.Indirect)
         return FindOrAdd(symbolClass, a.Ref, error);
@@ -584,7 +584,7 @@ bool TParser::ReadExits()
         return false;
     if (exit.Kind == okOmitted)
         exit = EmptyReference();
-    if (IsDirectByNumber(exit) && exit.Ref.Number > MaxBlockNumber)
+    if (IsDirectByNumber(exit) && exit.Ref.Number > kMaxBlockNumber)
         return s_.Fail(7);
     return BlankRequired();
 }
@@ -650,7 +650,7 @@ bool TParser::AssembleLogic()
         return false;
     if (a.Kind == okOmitted)
         return s_.Fail(21);
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxLogicNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxLogicNumber)
         return s_.Fail(46);
     if (a.Kind == okEntity && !a.Ref.Indirect)
         return FindOrAdd(scLogic, a.Ref, 46);
@@ -664,7 +664,7 @@ bool TParser::AssembleLink()
     TOperand& a = st.Operands[1];
     if (!OperationBlank() || !ReadEntity(a))
         return false;
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxEntityNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxEntityNumber)
         return s_.Fail(40);
     if (a.Kind == okEntity && !a.Ref.Indirect && !FindOrAdd(scChains, a.Ref, 40))
         return false;
@@ -704,7 +704,7 @@ bool TParser::AssembleUnlink()
     TOperand& a = st.Operands[1];
     if (!ReadEntity(a))
         return false;
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxEntityNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxEntityNumber)
         return s_.Fail(40);
     if (s_.Ch != ',')
         return s_.Fail(10);
@@ -714,7 +714,7 @@ bool TParser::AssembleUnlink()
     TOperand& b = st.Operands[2];
     if (!ReadEntity(b))
         return false;
-    if (IsDirectByNumber(b) && b.Ref.Number > MaxBlockNumber)
+    if (IsDirectByNumber(b) && b.Ref.Number > kMaxBlockNumber)
         return s_.Fail(7);
     if (s_.Ch != ',')
         return s_.Fail(10);
@@ -731,7 +731,7 @@ bool TParser::AssembleUnlink()
             return false;
         if (text != "ALL")
             return s_.Fail(38);
-        st.Operands[3] = TOperand::Constant(NoLimit);
+        st.Operands[3] = TOperand::Constant(kNoLimit);
         s_.NextChar();
     }
     TOperand& d = st.Operands[4];
@@ -749,7 +749,7 @@ bool TParser::AssembleUnlink()
         d = EmptyReference();
         d.Ref = NextBlock();
     }
-    if (IsDirectByNumber(d) && d.Ref.Number > MaxBlockNumber)
+    if (IsDirectByNumber(d) && d.Ref.Number > kMaxBlockNumber)
         return s_.Fail(7);
     return BlankRequired();
 }

@@ -1,3 +1,4 @@
+// Tests of the code tables and of names filled or cut to their length.
 #include "UAsm.h"
 
 #include <gtest/gtest.h>
