@@ -6,6 +6,7 @@
 #include "USimulator.h"
 #include "uFileWrite.h"
 #include "uPlaces.h"
+#include "zorvik-run-inspect.h"
 
 #include <CLI/CLI.hpp>
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
         ->check(CLI::Range(1, 1'000'000));
     TExperimentOptions experiment;
     AddExperimentOptions(app, experiment);
+    TInspectionOptions inspection;
+    AddInspectionOptions(app, inspection);
     app.add_option("MODEL", model, "the model, MODEL.gps; - reads it from standard input and writes the "
                                    "listing and the report to standard output only");
     app.set_version_flag("--version", "zorvik-run " ZORVIK_VERSION);
@@ -94,6 +97,11 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: " << (model.empty() ? "MODEL is required" : wrong) << "\n";
         return ExitUsageOrFile;
     }
+    if (const std::string wrong = inspection.Check(); !wrong.empty() || (inspection.Any() && experiment.RunsModel())) {
+        std::cerr << "zorvik-run: " << (wrong.empty() ? "--trace, --series and --snapshot-at look inside one run, not "
+                                                        "an experiment" : wrong) << "\n";
+        return ExitUsageOrFile;
+    }
 
     std::string why;
     const std::optional<std::string> source = ReadModelText(model, why);
@@ -106,7 +114,10 @@ int main(int argc, char** argv)
     const bool piped = model == "-";
     const fs::path listingPath = piped ? fs::path() : fs::path(model).replace_extension(".lst");
     const fs::path reportPath = piped ? fs::path() : fs::path(model).replace_extension(".rez");
-    for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
+    std::vector<fs::path> outputs{listingPath, reportPath, fs::path(tablesPath)};
+    for (const std::string& output : inspection.Outputs())
+        outputs.emplace_back(output);
+    for (const fs::path& output : outputs)
         if (!piped && !output.empty() && IsTheModel(output, model)) {
             std::cerr << "zorvik-run: " << output.string() << " is the model itself; it would be overwritten\n";
             return ExitUsageOrFile;
@@ -134,7 +145,10 @@ int main(int argc, char** argv)
         return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
     TConsoleHost host(width);
     RunState().Reference = reference;
-    RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
+    const std::string inspectionFailed =
+        inspection.Any() ? RunInspecting(inspection, host, AssembledModel(), dataDir + "GPSS.ERR") : "";
+    if (!inspection.Any())
+        RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
@@ -145,6 +159,10 @@ int main(int argc, char** argv)
     }
     if (!tablesPath.empty() && !WriteFileSafely(tablesPath, ResultTablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
+        return ExitUsageOrFile;
+    }
+    if (!inspectionFailed.empty()) {
+        std::cerr << "zorvik-run: " << inspectionFailed << "\n";
         return ExitUsageOrFile;
     }
     std::cout << reportText << std::flush;

@@ -23,7 +23,10 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
+class TFindDialog;
+class TModelEditor;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
@@ -82,6 +85,11 @@ public slots:
     void Simuliraj1Click();
     void Stampajrezlutate1Click();
     void IskopirajrezultatenaClipboard1Click();
+    void SacuvajRezultatePDF1Click();
+    /// Stops the run that goes, as an error stop ends it.
+    void Prekini1Click();
+    /// Puts the cursor on the source line of the last error, from the listing or from the run.
+    void IdiNaGresku1Click();
     // The tables-and-charts page.
     void TabelaCBChange();
     void VrstaCBChange();
@@ -89,6 +97,10 @@ public slots:
     void CB3dClick();
     void KopirajClick();
     void StampajClick();
+    void SacuvajPDFClick();
+    /// The grid's table as tab-separated text on the clipboard, and as a CSV file.
+    void KopirajTabeluClick();
+    void SacuvajCSVClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +124,21 @@ private:
     void PrintReport(const std::string& jobTitle) override;
     void CopyReport() override;
     TSimulatorHost& ResultHost() override;
+    void RunLive(const std::function<void()>& run, TRunWatch& watch) override;
+    void ShowStatus(const std::string& text) override;
+    void SetTextEncoding(TTextEncoding encoding) override;
+    bool SourceFits(TTextEncoding encoding) const override;
+    bool AskYesNo(const std::string& question) override;
+
+    QString RawSource() const;
+    void ShowProgress();
+    void SetRunning(bool running);
+    bool MayCloseWhileRunning();
+    void UpdateCaption();
+    void greskeLineChosen();
+    void PrintChart(QPrinter& printer);
+    /// A file name from the save dialog, with the given filter; empty when the user cancels.
+    QString SaveName(const QString& title, const QString& filter);
 
     void FormCreate();
     void FormActivate();
@@ -142,9 +169,13 @@ private:
     TPrinterSource printerSource_;
     bool firstActivation_ = true;
     bool pageChangeByProgram_ = false;
+    TTextEncoding encoding_ = TTextEncoding::Utf8;
+    TRunWatch* watch_ = nullptr;    ///< the run that goes, if any
+    bool closeAfterRun_ = false;    ///< the user asked to close while it went
+    QString caption_ = "Zorvik";
 
     QTabWidget* PageControl = nullptr;
-    QPlainTextEdit* kod = nullptr;
+    TModelEditor* kod = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;
@@ -156,6 +187,14 @@ private:
     QAction* Stampajrezlutate1 = nullptr;
     QAction* IskopirajrezultatenaClipboard1 = nullptr;
     QAction* UnosGPSSprogramaprekografickogblokdijagrama1 = nullptr;
+    QAction* SacuvajRezultatePDF1 = nullptr;
+    QAction* Prekini1 = nullptr;
+    QAction* IdiNaGresku1 = nullptr;
+    QAction* Trazi1 = nullptr;
+    QAction* Zameni1 = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    TFindDialog* finder_ = nullptr;
 
     QLabel* Label1 = nullptr;
     QComboBox* TabelaCB = nullptr;
@@ -166,6 +205,9 @@ private:
     QCheckBox* mono = nullptr;
     QPushButton* Kopiraj = nullptr;
     QPushButton* Stampaj = nullptr;
+    QPushButton* SacuvajPDF = nullptr;
+    QPushButton* KopirajTabelu = nullptr;
+    QPushButton* SacuvajCSV = nullptr;
     QChartView* chart = nullptr;
     QChart* chartModel_ = nullptr;
     QBarSeries* Series1 = nullptr;
@@ -180,6 +222,11 @@ struct TDataKind {
     int Column;
 };
 std::vector<TDataKind> DataKindsFor(const std::string& title);
+
+/// Writes a file that Qt writes itself (a PDF) by way of a scratch file and the one file writer.
+void WriteThroughTemporary(const QString& target, const std::function<void(const QString& path)>& write);
+/// A printer that writes a PDF file.
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path, const QString& title);
 
 /// The fixed text of the help page.
 QString HelpText();

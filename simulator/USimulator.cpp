@@ -41,37 +41,21 @@ void TTransactionPool::Clear()
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
              const std::string& messagePath)
 {
-    run.Store.Create();
-    run.AbsoluteClock = 0;
-    run.RelativeClock = 0;
-    run.TerminationCount = 0;
-    run.ErrorNumber = 0;
-    run.Stopped = false;
-    run.PrintReport = false;
-    run.SimulateSeen = false;
-    run.BannerWritten = false;
-    run.RestartScan = false;
-    run.ActiveTransaction = nullptr;
-    run.CurrentChain = {};
-    run.FutureChain = {};
-    run.FutureIndex.Clear();
-    run.WaitGroups.clear();
-    run.GroupIndex.clear();
-    run.GroupByNumber.clear();
-    run.LastGroup = nullptr;
-    run.Arrivals = 0;
-    run.Pool.Clear();
-    run.ReportLines = std::make_unique<TMSLst>();
-    run.Host = &host;
-    run.Model = &model;
-    run.MessagePath = messagePath;
-    run.StatementCursor = 0;
-    run.MovesLeft = run.RunawayLimit;
-    run.OperandCursor = 0;
-    run.WorkingOperand = {};
+    // a fresh state, so that nothing of the last run survives, but for what the caller chose
+    TRunState fresh;
+    fresh.Reference = run.Reference;
+    fresh.Observer = run.Observer;
+    fresh.RunawayLimit = run.RunawayLimit;
+    fresh.MovesLeft = run.RunawayLimit;
+    fresh.Store.Create();
+    fresh.ReportLines = std::make_unique<TMSLst>();
+    fresh.Host = &host;
+    fresh.Model = &model;
+    fresh.MessagePath = messagePath;
+    run = std::move(fresh);
 }
 
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
                 const std::function<void(const TRunState&)>& reported)
 {
     do {
@@ -80,7 +64,7 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
             if (!run.Stopped) {
                 StartGenerators(run);
                 if (!RunEvents(run, goOn))
-                    return;
+                    return false;
             }
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);
@@ -88,6 +72,7 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
         if (WriteReport(run) && reported)
             reported(run);
     } while (!run.Stopped);
+    return true;
 }
 
 void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
@@ -95,10 +80,9 @@ void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
-    run.ResultPages.reset();
-    run.StatementCursor = 0;
-    RunBatches(run, goOn);
-    host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+    // a run that its caller ends is interrupted as an error stop interrupts one
+    const bool ended = RunBatches(run, goOn);
+    host.ShowMessage(run.ErrorNumber != 0 || !ended ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
 }
 
 void RunSimulation(TSimulatorHost& host)
