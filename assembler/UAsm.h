@@ -124,6 +124,11 @@ struct TStatement {
     /// keeps its own copy, so a redefinition after START changes only the batches that follow it.
     std::vector<TFunctionPoint> Points;
     std::vector<TExprElement> Elements;
+
+    /// Where the statement stands in the source, for tools that point back at it (the model's
+    /// diagram, its warnings): the 1-based line, and the operand field as written, blanks trimmed.
+    std::int32_t SourceLine = 0;
+    std::string OperandText;
 };
 
 struct TSymbolEntry {
