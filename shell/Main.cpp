@@ -1,3 +1,4 @@
+// Main: the main window's pages, menus, result tables and charts, and its part of the workspace.
 #include "Main.h"
 
 #include "MainEditor.h"
