@@ -1,3 +1,4 @@
+// Main: the main window's pages, menus, result tables and charts, and its part of the workspace.
 #include "Main.h"
 #include "MainModelGraph.h"
 
@@ -148,7 +149,7 @@ TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
 }
 
 TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
-    : engine_(engine), host_(std::make_unique<THostSheet>(*this))
+    : engine_(engine), host_(std::make_unique<THostSheet>(*this)), dataDir_(places.DataDir)
 {
     setObjectName("AForm");
     setWindowTitle("Zorvik");
@@ -234,7 +235,7 @@ void TAForm::SetRunning(bool running)
             item->setEnabled(!running);
     if (AM->PonovoMeni())
         AM->PonovoMeni()->setEnabled(!running && !AM->PonovoMeni()->actions().isEmpty());
-    for (QAction* item : {Simuliraj1, UnosGPSSprogramaprekografickogblokdijagrama1, IdiNaGresku1})
+    for (QAction* item : {Simuliraj1, UnosGPSSprogramaprekografickogblokdijagrama1, IdiNaGresku1, Eksperiment1})
         item->setEnabled(!running);
     Prekini1->setEnabled(running);
     kod->setReadOnly(running);
@@ -373,6 +374,7 @@ void TAForm::CreateMenus()
     IdiNaGresku1 = simulation->addAction("Idi na gresku");
     IdiNaGresku1->setObjectName("IdiNaGresku1");
     IdiNaGresku1->setShortcut(Qt::Key_F8);
+    CreateExperimentMenu(simulation);
     Simuliraj1->setShortcut(Qt::Key_F9);
 
     QMenu* edit = menuBar()->addMenu("&Uredi");

@@ -4,11 +4,13 @@
 
 #include "AutoMenu.h"
 #include "MainWorkspace.h"
+#include "UExperiment.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QBarCategoryAxis;
@@ -94,6 +96,10 @@ public slots:
     // The tables-and-charts page.
     void TabelaCBChange();
     void VrstaCBChange();
+    /// Simulacija -> Eksperiment...: replications of the edited model in the experiment dialog.
+    void Eksperiment1Click();
+    /// The summary becomes the table "Eksperiment" of the tables page, chosen and shown.
+    void ShowExperiment(const TExperimentSummary& summary);
     void monoClick();
     void CB3dClick();
     void KopirajClick();
@@ -163,6 +169,13 @@ private:
     void ClearBarLabels();
     std::unique_ptr<QPrinter> Printer();
 
+    // the experiment's table and its chart of means with intervals (MainExperiment.cpp)
+    void CreateExperimentMenu(QMenu* simulation);
+    std::vector<std::string> ExperimentKinds() const;
+    void FillExperimentChart();
+    void ClearIntervals();
+    void RebuildIntervals();
+
     class THostSheet;
     TModelEngine& engine_;
     std::unique_ptr<THostSheet> host_;
@@ -217,6 +230,13 @@ private:
     QBarCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     QList<QGraphicsItem*> faces_;
+
+    QAction* Eksperiment1 = nullptr;
+    std::string dataDir_;                         ///< the message files, for the experiment's assembly
+    std::optional<TExperimentSummary> experiment_;   ///< the last experiment's, until the results go
+    TResultTable experimentTable_;
+    std::vector<TSummaryRow> intervals_;          ///< the charted bars' rows, in the order of the bars
+    QList<QGraphicsItem*> intervalItems_;
 };
 
 /// The data kinds a result table offers, in order, each with the column it charts.
