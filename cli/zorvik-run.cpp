@@ -4,8 +4,10 @@
 #include "UAsm.h"
 #include "UResultJson.h"
 #include "USimulator.h"
+#include "zorvik-run-graph.h"
 #include "uFileWrite.h"
 #include "uPlaces.h"
+#include "zorvik-run-inspect.h"
 
 #include <CLI/CLI.hpp>
 
@@ -75,8 +77,12 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    TGraphOptions graphOptions;
+    AddGraphOptions(app, graphOptions);
     TExperimentOptions experiment;
     AddExperimentOptions(app, experiment);
+    TInspectionOptions inspection;
+    AddInspectionOptions(app, inspection);
     app.add_option("MODEL", model, "the model, MODEL.gps; - reads it from standard input and writes the "
                                    "listing and the report to standard output only");
     app.set_version_flag("--version", "zorvik-run " ZORVIK_VERSION);
@@ -94,6 +100,11 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: " << (model.empty() ? "MODEL is required" : wrong) << "\n";
         return ExitUsageOrFile;
     }
+    if (const std::string wrong = inspection.Check(); !wrong.empty() || (inspection.Any() && experiment.RunsModel())) {
+        std::cerr << "zorvik-run: " << (wrong.empty() ? "--trace, --series and --snapshot-at look inside one run, not "
+                                                        "an experiment" : wrong) << "\n";
+        return ExitUsageOrFile;
+    }
 
     std::string why;
     const std::optional<std::string> source = ReadModelText(model, why);
@@ -106,11 +117,17 @@ int main(int argc, char** argv)
     const bool piped = model == "-";
     const fs::path listingPath = piped ? fs::path() : fs::path(model).replace_extension(".lst");
     const fs::path reportPath = piped ? fs::path() : fs::path(model).replace_extension(".rez");
-    for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
+    std::vector<fs::path> outputs{listingPath, reportPath, fs::path(tablesPath)};
+    for (const std::string& output : inspection.Outputs())
+        outputs.emplace_back(output);
+    for (const fs::path& output : outputs)
         if (!piped && !output.empty() && IsTheModel(output, model)) {
             std::cerr << "zorvik-run: " << output.string() << " is the model itself; it would be overwritten\n";
             return ExitUsageOrFile;
         }
+
+    if (!CheckGraphOutputs(graphOptions, model))
+        return ExitUsageOrFile;
 
     std::unique_ptr<TMSLst> listing;
     const std::string dataDir = FindDataDir(ExecutableDir());
@@ -127,14 +144,18 @@ int main(int argc, char** argv)
             std::cout << listing->Text() << std::flush;
         return ExitAssemblerErrors;
     }
+    PrintModelWarnings(graphOptions, AssembledModel());
     if (check)
-        return ExitClean;
+        return WriteGraphOutputs(graphOptions, AssembledModel(), nullptr) ? ExitClean : ExitUsageOrFile;
 
     if (experiment.RunsModel())
         return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
     TConsoleHost host(width);
     RunState().Reference = reference;
-    RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
+    const std::string inspectionFailed =
+        inspection.Any() ? RunInspecting(inspection, host, AssembledModel(), dataDir + "GPSS.ERR") : "";
+    if (!inspection.Any())
+        RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
@@ -147,6 +168,12 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
         return ExitUsageOrFile;
     }
+    if (!inspectionFailed.empty()) {
+        std::cerr << "zorvik-run: " << inspectionFailed << "\n";
+        return ExitUsageOrFile;
+    }
+    if (!WriteGraphOutputs(graphOptions, AssembledModel(), &run))
+        return ExitUsageOrFile;
     std::cout << reportText << std::flush;
     return run.ErrorNumber != 0 ? ExitSimulationError : ExitClean;
 }

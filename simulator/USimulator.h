@@ -226,6 +226,21 @@ struct TWaitGroup {
     std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group
 };
 
+struct TRunState;
+
+/// What an inspection of a run is told by the engine. Only a run on the plain scan (Reference)
+/// tells it, through routines of its own; the scan that passes over waiting transactions never asks.
+class TRunObserver {
+public:
+    virtual ~TRunObserver() = default;
+    /// A new transaction has been made: it waits on the future chain for its arrival.
+    virtual void Arrived(TRunState& run, const TTransaction& x) = 0;
+    /// The active transaction x has entered block `to` from block `from`. When that entry destroyed
+    /// it (TERMINATE), only the record's address is left to be told apart.
+    virtual void Entered(TRunState& run, const TTransaction& x, std::int32_t from, std::int32_t to,
+                         bool destroyed) = 0;
+};
+
 /// The simulator's run state: one instance, set up afresh by every run.
 struct TRunState {
     std::int32_t RelativeClock = 0;   ///< SNA C1
@@ -263,6 +278,8 @@ struct TRunState {
     /// The plain scan: every blocked transaction is retried at every pass, as the scan is defined.
     /// Chosen by the caller and kept by InitRun; the results are the same either way.
     bool Reference = false;
+    /// With Reference: told of every arrival and block entry. Chosen by the caller, kept by InitRun.
+    TRunObserver* Observer = nullptr;
     std::uint32_t Arrivals = 0;       ///< the last insertion number given in the current chain's order
     std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
     std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< this batch's groups, by block and priority
@@ -286,10 +303,11 @@ void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std
 std::unique_ptr<TMSLst> TakeReportLines();
 
 /// Runs the batches of a run set up by InitRun, each with its report, until the model ends or the
-/// run stops. `goOn`, when given, is asked after every clock update and scan; false ends the run
-/// there, without the report of that batch. `reported`, when given, is called after every report
-/// written, with the run as the report shows it.
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {},
+/// run stops. `goOn`, when given, is asked as each batch's events begin (its statements done, its
+/// generators primed) and after every clock update and scan; false ends the run there, without the
+/// report of that batch, and RunBatches returns false. `reported`, when given, is called after every
+/// report written, with the run as the report shows it.
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {},
                 const std::function<void(const TRunState&)>& reported = {});
 /// Sets up a fresh run over `model`.
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,

@@ -1,6 +1,6 @@
 // The page in headless Chromium, served on 127.0.0.1: a typed model's report equals zorvik-run's byte for
 // byte, an erroneous model's listing leads back to the faulty line, the chart draws its bars, Stop ends a
-// long run and leaves the page working, and a model comes in through the page's address.
+// long run and leaves the page working, and a model comes in through the page's address or a picked file.
 //   node web/tests/page.test.mjs ZORVIK_RUN WEB_DIR SOURCE_DIR
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { findChromium, launchBrowser } from "../browser.mjs";
 import { serve } from "../serve.mjs";
-import { nativeRun, skipUnless } from "./native.mjs";
+import { nativeExperiment, nativeRun, skipUnless } from "./native.mjs";
 
 const [zorvikRun, webDir, sourceDir] = process.argv.slice(2).map((arg) => resolve(arg));
 skipUnless(existsSync(join(webDir, "zorvik-engine.js")), `the page is not built in ${webDir} (web/build.sh)`);
@@ -108,6 +108,24 @@ test("an erroneous model shows the caret, a click on the error leads to its line
   await page.close();
 });
 
+test("every model of the examples list runs in the page with zorvik-run's listing and report", async () => {
+  const page = await openPage();
+  const names = await page.$$eval("#examples option", (options) => options.map((o) => o.value).filter(Boolean));
+  assert.ok(names.length >= 8, `only ${names.length} examples listed`);
+  for (const name of names) {
+    const model = example(name);
+    await page.selectOption("#examples", name);
+    await page.waitForFunction((want) => document.querySelector("#model-name").textContent === want, `(${name})`);
+    await simulate(page);
+    const native = nativeRun(zorvikRun, model);
+    const listing = await page.$$eval("#listing div", (rows) => rows.map((row) => row.textContent + "\r\n").join(""));
+    assert.equal(listing, native.listing.toString("latin1"), `${name}: the listing differs`);
+    assert.equal(await page.textContent("#report"), native.report ? native.report.toString("latin1") : "", `${name}: the report differs`);
+  }
+  assert.deepEqual(page.faults, []);
+  await page.close();
+});
+
 test("the chart of a result table draws its bars in the bars' colour", async () => {
   const page = await openPage();
   await page.selectOption("#examples", "shop.gps");
@@ -138,6 +156,23 @@ test("the chart of a result table draws its bars in the bars' colour", async () 
   // another data kind draws other bars: the queue table charts its entries
   await page.selectOption("#table", { label: "Redovi" });
   assert.equal(await page.$eval("#kind", (s) => s.selectedOptions[0].text), "Broj ulazaka");
+  assert.deepEqual(page.faults, []);
+  await page.close();
+});
+
+test("an experiment of replications shows zorvik-run's summary, and Sacuvaj gives it as MODEL.exp", async () => {
+  const page = await openPage();
+  await page.selectOption("#examples", "shop.gps");
+  await page.waitForFunction(() => document.querySelector("#model-name").textContent === "(shop.gps)");
+  await page.fill("#replications", "4");
+  await page.click("#experiment");
+  await page.waitForSelector("#summary.current", WAIT);
+  const native = nativeExperiment(zorvikRun, example("shop.gps"), "shop.gps", 4);
+  assert.equal(await page.textContent("#status"), "Zavrsene replikacije: 4 od 4");
+  assert.equal(await page.textContent("#summary"), native.summary.toString("latin1"));
+  const files = await save(page, 4);
+  assert.ok(files["shop.exp"].equals(native.summary), "the saved summary differs from zorvik-run's");
+  assert.ok(files["shop.rez"].equals(native.report), "the saved report is not replication 1's");
   assert.deepEqual(page.faults, []);
   await page.close();
 });
@@ -180,4 +215,24 @@ test("a model in the page's address loads, runs, and Veza za model writes it the
   assert.deepEqual([...page.faults, ...second.faults], []);
   await page.close();
   await second.close();
+});
+
+test("a picked file in the Central European code page opens with its letters, and Ctrl+Enter runs it", async () => {
+  const page = await openPage();
+  const shop = example("shop.gps");
+  // "* Kašnjenje č" in Windows-1250: š is 0x9A, č 0xE8
+  const file = Buffer.concat([Buffer.from("* Ka"), Buffer.from([0x9a]), Buffer.from("njenje "), Buffer.from([0xe8]),
+                              Buffer.from("\r\n"), shop]);
+  await page.setInputFiles("#file", { name: "kasnjenje.gps", mimeType: "text/plain", buffer: file });
+  const expected = "* Kašnjenje č\n" + shop.toString("utf8").replace(/\r\n/g, "\n");
+  await page.waitForFunction((text) => [...document.querySelectorAll(".cm-line")].map((l) => l.textContent).join("\n") === text,
+                             expected, WAIT);
+  assert.equal(await page.textContent("#model-name"), "(kasnjenje.gps)");
+  await page.click(".cm-content");
+  await page.keyboard.press("Control+Enter");
+  await page.waitForSelector("#report.current", WAIT);
+  assert.equal(await editorText(page), expected, "Ctrl+Enter changed the model");
+  assert.equal(await page.textContent("#report"), nativeRun(zorvikRun, file).report.toString("latin1"));
+  assert.deepEqual(page.faults, []);
+  await page.close();
 });
