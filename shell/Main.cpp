@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "MainInspection.h"
 #include "uFile.h"
 
 #include <QAction>
@@ -126,7 +127,9 @@ TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
     CreateMenus();
     CreateAM(places);
     ConnectEvents();
-    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
+    inspection_ = new TInspection(*this, engine_, [this] { RunCommand([this] { workspace_->Simulate(); }); });
+    inspection_->Attach(*menuBar()->findChild<QMenu*>("Simulacija1"), *PageControl, *kod, *Simuliraj1);
+    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, inspection_->Engine());
     FormCreate();
     workspace_->StartUp(places);
 }

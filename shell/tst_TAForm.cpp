@@ -366,7 +366,8 @@ void tst_TAForm::menusHaveTheirItemsAndNoShortcuts()
     for (QAction* a : Child<QMenu>("Simulacija1")->actions())
         simulation << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(simulation,
-             (QStringList{"&Zapocni simulaciju", "-", "Stampaj rezultate", "Kopiraj rezultate na \"clipboard\""}));
+             (QStringList{"&Zapocni simulaciju", "-", "Stampaj rezultate", "Kopiraj rezultate na \"clipboard\"",
+                          "Korak po korak", "Tok kroz vreme"}));
     QCOMPARE(Child<QMenu>("Graficki1")->actions().first()->text(),
              QString("Unos GPSS programa preko grafickog blok dijagrama"));
     QStringList program;
