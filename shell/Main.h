@@ -4,11 +4,13 @@
 
 #include "AutoMenu.h"
 #include "MainWorkspace.h"
+#include "UExperiment.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QBarCategoryAxis;
@@ -23,7 +25,10 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
+class TFindDialog;
+class TModelEditor;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
@@ -85,13 +90,26 @@ public slots:
     void Simuliraj1Click();
     void Stampajrezlutate1Click();
     void IskopirajrezultatenaClipboard1Click();
+    void SacuvajRezultatePDF1Click();
+    /// Stops the run that goes, as an error stop ends it.
+    void Prekini1Click();
+    /// Puts the cursor on the source line of the last error, from the listing or from the run.
+    void IdiNaGresku1Click();
     // The tables-and-charts page.
     void TabelaCBChange();
     void VrstaCBChange();
+    /// Simulacija -> Eksperiment...: replications of the edited model in the experiment dialog.
+    void Eksperiment1Click();
+    /// The summary becomes the table "Eksperiment" of the tables page, chosen and shown.
+    void ShowExperiment(const TExperimentSummary& summary);
     void monoClick();
     void CB3dClick();
     void KopirajClick();
     void StampajClick();
+    void SacuvajPDFClick();
+    /// The grid's table as tab-separated text on the clipboard, and as a CSV file.
+    void KopirajTabeluClick();
+    void SacuvajCSVClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,6 +133,21 @@ private:
     void PrintReport(const std::string& jobTitle) override;
     void CopyReport() override;
     TSimulatorHost& ResultHost() override;
+    void RunLive(const std::function<void()>& run, TRunWatch& watch) override;
+    void ShowStatus(const std::string& text) override;
+    void SetTextEncoding(TTextEncoding encoding) override;
+    bool SourceFits(TTextEncoding encoding) const override;
+    bool AskYesNo(const std::string& question) override;
+
+    QString RawSource() const;
+    void ShowProgress();
+    void SetRunning(bool running);
+    bool MayCloseWhileRunning();
+    void UpdateCaption();
+    void greskeLineChosen();
+    void PrintChart(QPrinter& printer);
+    /// A file name from the save dialog, with the given filter; empty when the user cancels.
+    QString SaveName(const QString& title, const QString& filter);
 
     void FormCreate();
     void FormActivate();
@@ -137,6 +170,13 @@ private:
     void ClearBarLabels();
     std::unique_ptr<QPrinter> Printer();
 
+    // the experiment's table and its chart of means with intervals (MainExperiment.cpp)
+    void CreateExperimentMenu(QMenu* simulation);
+    std::vector<std::string> ExperimentKinds() const;
+    void FillExperimentChart();
+    void ClearIntervals();
+    void RebuildIntervals();
+
     class THostSheet;
     TModelEngine& engine_;
     std::unique_ptr<THostSheet> host_;
@@ -146,9 +186,13 @@ private:
     TPrinterSource printerSource_;
     bool firstActivation_ = true;
     bool pageChangeByProgram_ = false;
+    TTextEncoding encoding_ = TTextEncoding::Utf8;
+    TRunWatch* watch_ = nullptr;    ///< the run that goes, if any
+    bool closeAfterRun_ = false;    ///< the user asked to close while it went
+    QString caption_ = "Zorvik";
 
     QTabWidget* PageControl = nullptr;
-    QPlainTextEdit* kod = nullptr;
+    TModelEditor* kod = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;
@@ -160,6 +204,14 @@ private:
     QAction* Stampajrezlutate1 = nullptr;
     QAction* IskopirajrezultatenaClipboard1 = nullptr;
     QAction* UnosGPSSprogramaprekografickogblokdijagrama1 = nullptr;
+    QAction* SacuvajRezultatePDF1 = nullptr;
+    QAction* Prekini1 = nullptr;
+    QAction* IdiNaGresku1 = nullptr;
+    QAction* Trazi1 = nullptr;
+    QAction* Zameni1 = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    TFindDialog* finder_ = nullptr;
 
     QLabel* Label1 = nullptr;
     QComboBox* TabelaCB = nullptr;
@@ -170,12 +222,22 @@ private:
     QCheckBox* mono = nullptr;
     QPushButton* Kopiraj = nullptr;
     QPushButton* Stampaj = nullptr;
+    QPushButton* SacuvajPDF = nullptr;
+    QPushButton* KopirajTabelu = nullptr;
+    QPushButton* SacuvajCSV = nullptr;
     QChartView* chart = nullptr;
     QChart* chartModel_ = nullptr;
     QBarSeries* Series1 = nullptr;
     QBarCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     QList<QGraphicsItem*> faces_;
+
+    QAction* Eksperiment1 = nullptr;
+    std::string dataDir_;                         ///< the message files, for the experiment's assembly
+    std::optional<TExperimentSummary> experiment_;   ///< the last experiment's, until the results go
+    TResultTable experimentTable_;
+    std::vector<TSummaryRow> intervals_;          ///< the charted bars' rows, in the order of the bars
+    QList<QGraphicsItem*> intervalItems_;
 };
 
 /// The data kinds a result table offers, in order, each with the column it charts.
@@ -184,6 +246,11 @@ struct TDataKind {
     int Column;
 };
 std::vector<TDataKind> DataKindsFor(const std::string& title);
+
+/// Writes a file that Qt writes itself (a PDF) by way of a scratch file and the one file writer.
+void WriteThroughTemporary(const QString& target, const std::function<void(const QString& path)>& write);
+/// A printer that writes a PDF file.
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path, const QString& title);
 
 /// The fixed text of the help page.
 QString HelpText();

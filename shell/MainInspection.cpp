@@ -1,20 +1,20 @@
-// MainInspection: runs in steps on the window's thread, their stops, and the marks in the editor.
+// MainInspection: runs in steps, their stops handed between the run's thread and the window's, and
+// the breakpoints in the editor's margin.
 #include "MainInspection.h"
 
 #include "MainChainsPage.h"
+#include "MainEditor.h"
 #include "MainSeriesPage.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextBlock>
+
+#include <chrono>
 
 TInspection::TInspection(QMainWindow& window, TModelEngine& engine, std::function<void()> simulate)
     : QObject(&window), window_(window), engine_(engine), simulate_(std::move(simulate))
@@ -23,21 +23,17 @@ TInspection::TInspection(QMainWindow& window, TModelEngine& engine, std::functio
 
 TInspection::~TInspection()
 {
-    if (loop_)
-        loop_->exit();
+    Answer(false);
 }
 
-void TInspection::Attach(QMenu& simulation, QTabWidget& pages, QPlainTextEdit& editor, QAction& simulate)
+void TInspection::Attach(QMenu& simulation, QTabWidget& pages, TModelEditor& editor, QAction& simulate)
 {
     pages_ = &pages;
     editor_ = &editor;
-    simulateAction_ = &simulate;
-    chains_ = new TChainsPage;
-    series_ = new TSeriesPage;
+    chains_ = new TChainsPage(&pages);
+    series_ = new TSeriesPage(&pages);
     chains_->hide();
     series_->hide();
-    chains_->setParent(&pages);
-    series_->setParent(&pages);
 
     steps_ = simulation.addMenu("Korak po korak");
     steps_->setObjectName("KorakPoKorak1");
@@ -68,16 +64,13 @@ void TInspection::Attach(QMenu& simulation, QTabWidget& pages, QPlainTextEdit& e
     connect(chains_->Zaustavi, &QPushButton::clicked, this, &TInspection::StopRun);
     connect(chains_->PratiTransakciju, &QPushButton::clicked, this, &TInspection::FollowChosenTransaction);
     connect(series_->SnimajTok, &QCheckBox::toggled, this, [this](bool on) { engine_.SetRecording(on); });
+    connect(editor_, &TModelEditor::LineNumberClicked, this, &TInspection::ToggleBreakpoint);
     // an ordinary run's series are shown once it has ended
     connect(&simulate, &QAction::triggered, this, [this] {
         if (engine_.Recording())
             series_->ShowSeries(engine_.Series());
     });
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!WaitingAtStop())
-            MarkLines(0);
-    });
-    SetStepping(false);
+    SetActions();
 }
 
 void TInspection::ShowPage(QWidget* page, const char* caption)
@@ -89,17 +82,12 @@ void TInspection::ShowPage(QWidget* page, const char* caption)
 
 void TInspection::ShowSeriesPage() { ShowPage(series_, "Kroz vreme"); }
 
-void TInspection::SetStepping(bool stepping)
+void TInspection::SetActions()
 {
-    // nothing may start another run or replace the model while one waits at a stop
-    start_->setEnabled(!stepping);
-    simulateAction_->setEnabled(!stepping);
-    for (QAction* menu : window_.menuBar()->actions())
-        if (menu->menu() && menu->menu()->objectName() != "Simulacija1")
-            menu->setEnabled(!stepping);
+    start_->setEnabled(!inspector_);
     for (QAction* a : {next_, clock_, continueTo_, continue_, stop_})
-        a->setEnabled(stepping && WaitingAtStop());
-    chains_->SetWaiting(stepping && WaitingAtStop());
+        a->setEnabled(shown_);
+    chains_->SetWaiting(shown_);
 }
 
 void TInspection::StartStepping()
@@ -110,64 +98,91 @@ void TInspection::StartStepping()
     inspector_->Rules.EveryEntry = true;
     inspector_->OnStop = [this](TRunState& run, const TStop& stop) { return AtStop(run, stop); };
     engine_.StepNextRun(inspector_.get());
-    engine_.BeforeRun = [this] {
-        // the breakpoints' lines, as the model just assembled numbers its blocks
-        inspector_->Rules.Breakpoints.clear();
-        for (int line : breakpoints_) {
-            const auto it = engine_.LineBlocks().find(line);
-            if (it != engine_.LineBlocks().end())
-                inspector_->Rules.Breakpoints.insert(it->second);
-        }
-    };
+    // on the run's thread, before its first entry: nothing else reads the rules yet
+    engine_.BeforeRun = [this] { SyncBreakpoints(); };
     ShowPage(chains_, "Lanci");
-    SetStepping(true);
+    SetActions();
     simulate_();
     engine_.StepNextRun(nullptr);   // the model had errors: no run took it
     engine_.BeforeRun = nullptr;
     RunEnded();
 }
 
+void TInspection::SyncBreakpoints()
+{
+    inspector_->Rules.Breakpoints.clear();
+    for (int line : breakpoints_)
+        if (const std::int32_t block = engine_.BlockOnLine(line))
+            inspector_->Rules.Breakpoints.insert(block);
+}
+
 void TInspection::RunEnded()
 {
-    const bool ran = inspector_ && RunState().Model;
-    if (ran)
+    if (inspector_ && RunState().Model)
         chains_->ShowEnd(inspector_->Snapshot(RunState()),
                          inspector_->Ended() ? "Simulacija je zaustavljena" : "Simulacija je zavrsena");
     inspector_.reset();
-    SetStepping(false);
-    MarkLines(0);
+    shown_ = false;
+    SetActions();
     if (engine_.Recording())
         series_->ShowSeries(engine_.Series());
 }
 
 bool TInspection::AtStop(TRunState& run, const TStop& stop)
 {
+    if (engine_.StopAsked())
+        return false;
     const TSnapshot snapshot = inspector_->Snapshot(run);
-    chains_->ShowStop(snapshot, QString::fromLatin1(StopText(stop).c_str()));
-    pages_->setCurrentWidget(chains_);
-    MarkLines(snapshot.ActiveBlock ? snapshot.ActiveBlock : stop.To);
-    QEventLoop loop;
-    loop_ = &loop;
-    answer_ = false;   // a loop left otherwise (the program ends) stops the run
-    SetStepping(true);
-    emit Stopped();
-    loop.exec();
-    loop_ = nullptr;
-    SetStepping(true);
+    const QString text = QString::fromLatin1(StopText(stop).c_str());
+    std::unique_lock lock(mutex_);
+    waiting_ = true;
+    QMetaObject::invokeMethod(this, [this, snapshot, text] { ShowStop(snapshot, text); }, Qt::QueuedConnection);
+    // the window's stop, or its closing, asks the watch: it answers a stop that waits too
+    while (waiting_)
+        if (!answered_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !waiting_; }) &&
+            engine_.StopAsked()) {
+            waiting_ = false;
+            answer_ = false;
+        }
     return answer_;
+}
+
+void TInspection::ShowStop(const TSnapshot& snapshot, const QString& text)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!waiting_)
+            return;   // answered meanwhile
+    }
+    chains_->ShowStop(snapshot, text);
+    pages_->setCurrentWidget(chains_);
+    const std::int32_t block = snapshot.ActiveBlock;
+    const auto line = engine_.BlockLines().find(block);
+    if (line != engine_.BlockLines().end())
+        editor_->GoTo(line->second, 0);   // the current line's colour marks the active block's line
+    shown_ = true;
+    SetActions();
+    emit Stopped();
 }
 
 void TInspection::Answer(bool goOn)
 {
-    if (!loop_)
+    std::lock_guard lock(mutex_);
+    if (!waiting_)
         return;
+    if (inspector_)
+        SyncBreakpoints();
     answer_ = goOn;
-    loop_->quit();
+    waiting_ = false;
+    shown_ = false;
+    answered_.notify_all();
+    if (start_)
+        SetActions();
 }
 
 void TInspection::NextStep()
 {
-    if (!loop_)
+    if (!shown_)
         return;
     inspector_->Rules.EveryEntry = true;
     inspector_->Rules.ClockChange = false;
@@ -176,7 +191,7 @@ void TInspection::NextStep()
 
 void TInspection::NextClockChange()
 {
-    if (!loop_)
+    if (!shown_)
         return;
     inspector_->Rules.EveryEntry = false;
     inspector_->Rules.ClockChange = true;
@@ -185,7 +200,7 @@ void TInspection::NextClockChange()
 
 void TInspection::ContinueTo(std::optional<std::int32_t> time)
 {
-    if (!loop_)
+    if (!shown_)
         return;
     inspector_->Rules.EveryEntry = false;
     inspector_->Rules.ClockChange = false;
@@ -199,10 +214,9 @@ void TInspection::StopRun() { Answer(false); }
 
 void TInspection::FollowChosenTransaction()
 {
-    if (!loop_)
+    if (!shown_)
         return;
-    const std::int64_t chosen = chains_->ChosenTransaction();
-    inspector_->Rules.Transaction = chosen;
+    inspector_->Rules.Transaction = chains_->ChosenTransaction();
     inspector_->Rules.EveryEntry = false;
     inspector_->Rules.ClockChange = false;
     Answer(true);
@@ -210,7 +224,7 @@ void TInspection::FollowChosenTransaction()
 
 void TInspection::NastaviDoClick()
 {
-    if (!loop_)
+    if (!shown_)
         return;
     bool ok = false;
     const QString text = QInputDialog::getText(&window_, "Nastavi do...",
@@ -231,45 +245,10 @@ void TInspection::ToggleBreakpoint(int line)
 {
     if (line < 1)
         return;
-    if (breakpoints_.contains(line))
-        breakpoints_.remove(line);
-    else
+    const bool on = !breakpoints_.contains(line);
+    if (on)
         breakpoints_.insert(line);
-    if (inspector_) {
-        const auto it = engine_.LineBlocks().find(line);
-        if (it != engine_.LineBlocks().end()) {
-            if (breakpoints_.contains(line))
-                inspector_->Rules.Breakpoints.insert(it->second);
-            else
-                inspector_->Rules.Breakpoints.erase(it->second);
-        }
-    }
-    MarkLines(loop_ ? activeBlock_ : 0);
-}
-
-void TInspection::MarkLines(std::int32_t activeBlock)
-{
-    activeBlock_ = activeBlock;
-    QList<QTextEdit::ExtraSelection> marks;
-    QTextDocument* document = editor_->document();
-    const auto mark = [&](int line, const QColor& colour) {
-        const QTextBlock block = document->findBlockByNumber(line - 1);
-        if (!block.isValid())
-            return;
-        QTextEdit::ExtraSelection s;
-        s.cursor = QTextCursor(block);
-        s.format.setBackground(colour);
-        s.format.setProperty(QTextFormat::FullWidthSelection, true);
-        marks << s;
-    };
-    for (int line : breakpoints_)
-        mark(line, QColor(255, 200, 200));
-    if (activeBlock > 0)
-        for (const auto& [line, block] : engine_.LineBlocks())
-            if (block == activeBlock) {
-                mark(line, QColor(255, 240, 130));
-                editor_->setTextCursor(QTextCursor(document->findBlockByNumber(line - 1)));
-                editor_->ensureCursorVisible();
-            }
-    editor_->setExtraSelections(marks);
+    else
+        breakpoints_.remove(line);
+    editor_->SetLineMarked(line, on);   // the run takes it at its next stop
 }

@@ -1,9 +1,10 @@
 // MainInspection: the main window's look inside a run: "Simulacija -> Korak po korak", breakpoints
-// on the model's lines, the pages "Lanci" and "Kroz vreme", and the engine that runs in steps.
+// in the editor's line-number margin, the pages "Lanci" and "Kroz vreme", and the engine that runs
+// in steps.
 //
-// A run in steps goes on the window's thread: at each stop it waits in an event loop of its own, as
-// it waits in a message box, until a step command or Zaustavi answers; the window stays live
-// meanwhile, and the commands that would start or replace a model are off.
+// A run in steps goes on the worker thread like any run. At a stop the run's thread takes the
+// snapshot, hands it to the window's thread and waits until a step command, Zaustavi or the window's
+// stop answers; the inspector's rules are changed only while it waits.
 #pragma once
 
 #include "MainWorkspaceInspect.h"
@@ -11,17 +12,19 @@
 #include <QObject>
 #include <QSet>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QAction;
-class QEventLoop;
 class QMainWindow;
 class QMenu;
-class QPlainTextEdit;
 class QTabWidget;
+class QWidget;
 class TChainsPage;
+class TModelEditor;
 class TSeriesPage;
 
 class TInspection : public QObject {
@@ -34,13 +37,13 @@ public:
     /// The engine for the workspace: the given one, with runs in steps and recorded runs.
     TInspectingEngine& Engine() { return engine_; }
     /// Adds the menu items to the Simulation menu, and watches the pages and the editor.
-    void Attach(QMenu& simulation, QTabWidget& pages, QPlainTextEdit& editor, QAction& simulate);
+    void Attach(QMenu& simulation, QTabWidget& pages, TModelEditor& editor, QAction& simulate);
 
     // The commands, as the menu and the page's buttons give them.
     void StartStepping();
     void NextStep();
     void NextClockChange();
-    /// Goes on to a clock time (none: to the next breakpoint), or to the end.
+    /// Goes on to a clock time (none: to the next breakpoint, or the end).
     void ContinueTo(std::optional<std::int32_t> time);
     void Continue();
     void StopRun();
@@ -49,7 +52,8 @@ public:
     void ToggleBreakpoint(int line);
     void ShowSeriesPage();
 
-    bool WaitingAtStop() const { return loop_ != nullptr; }
+    /// Whether a run in steps waits at a stop for a command (the window's thread's view).
+    bool WaitingAtStop() const { return shown_; }
     const QSet<int>& BreakpointLines() const { return breakpoints_; }
     TChainsPage* ChainsPage() const { return chains_; }
     TSeriesPage* SeriesPage() const { return series_; }
@@ -59,11 +63,14 @@ signals:
     void Stopped();
 
 private:
+    /// On the run's thread.
     bool AtStop(TRunState& run, const TStop& stop);
+    void ShowStop(const TSnapshot& snapshot, const QString& text);
+    /// Answers the stop: on with the rules as they are now set, or end the run.
     void Answer(bool goOn);
     void ShowPage(QWidget* page, const char* caption);
-    void MarkLines(std::int32_t activeBlock);
-    void SetStepping(bool stepping);
+    void SyncBreakpoints();
+    void SetActions();
     void RunEnded();
     void NastaviDoClick();
 
@@ -71,14 +78,16 @@ private:
     TInspectingEngine engine_;
     std::function<void()> simulate_;
     std::unique_ptr<TInspector> inspector_;
-    QEventLoop* loop_ = nullptr;
-    bool answer_ = true;
     QSet<int> breakpoints_;
-    std::int32_t activeBlock_ = 0;    ///< the block whose line is marked
+    bool shown_ = false;              ///< a stop is shown and waits for its answer
+
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool waiting_ = false;            ///< the run's thread waits for an answer
+    bool answer_ = true;
 
     QTabWidget* pages_ = nullptr;
-    QPlainTextEdit* editor_ = nullptr;
-    QAction* simulateAction_ = nullptr;
+    TModelEditor* editor_ = nullptr;
     TChainsPage* chains_ = nullptr;
     TSeriesPage* series_ = nullptr;
     QMenu* steps_ = nullptr;

@@ -3,6 +3,7 @@
 // and the line over time with its CSV.
 #include "Main.h"
 #include "MainChainsPage.h"
+#include "MainEditor.h"
 #include "MainInspection.h"
 #include "MainSeriesPage.h"
 #include "tst_BuiltInForm.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,6 +33,7 @@ private slots:
     void cleanup();
     void aSteppedShopShowsItsChainsAndWhyACustomerWaits();
     void aBreakpointStopsTheRunAndZaustaviEndsIt();
+    void theWindowsStopEndsARunThatWaitsAtAStop();
     void theLineOverTimeIsPlottedAndSavedAsCsv();
 
 private:
@@ -148,9 +151,14 @@ void tst_Inspection::aBreakpointStopsTheRunAndZaustaviEndsIt()
 {
     LoadShop();
     TInspection& inspection = form_->Inspection();
-    inspection.ToggleBreakpoint(10);   // RELEASE CLERK, block 6
     inspection.ToggleBreakpoint(4);    // a definition: no block, never a stop
+    // a click on the number of line 10, RELEASE CLERK (block 6), in the editor's margin
+    auto* editor = Child<TModelEditor>("kod");
+    const QTextBlock release = editor->document()->findBlockByNumber(9);
+    const int y = editor->cursorRect(QTextCursor(release)).center().y();
+    QTest::mouseClick(editor->LineNumberArea(), Qt::LeftButton, {}, QPoint(5, y));
     QCOMPARE(inspection.BreakpointLines(), (QSet<int>{10, 4}));
+    QVERIFY(editor->LineMarked(10));
     QStringList seen;
     Step([&](int n) {
         seen << Child<QLabel>("StanjeLanaca")->text().section('.', 0, 0);
@@ -160,8 +168,21 @@ void tst_Inspection::aBreakpointStopsTheRunAndZaustaviEndsIt()
             inspection.StopRun();
     });
     QCOMPARE(seen, (QStringList{"transakcija 1 je usla u blok 2", "Tacka prekida: transakcija 1 je usla u blok 6"}));
-    QVERIFY(answerer_.Messages.isEmpty());   // a stopped run has no end message
+    QCOMPARE(answerer_.Messages, QStringList{"Simulacija je prekinuta"});
     QVERIFY(Child<QLabel>("StanjeLanaca")->text().startsWith("Simulacija je zaustavljena"));
+    QVERIFY(Child<QAction>("Simuliraj1")->isEnabled());
+}
+
+void tst_Inspection::theWindowsStopEndsARunThatWaitsAtAStop()
+{
+    LoadShop();
+    const int stops = Step([&](int) {
+        QVERIFY(Child<QAction>("Prekini1")->isEnabled());
+        Child<QAction>("Prekini1")->trigger();
+    });
+    QCOMPARE(stops, 1);
+    QCOMPARE(answerer_.Messages, QStringList{"Simulacija je prekinuta"});
+    QVERIFY(!form_->Inspection().WaitingAtStop());
     QVERIFY(Child<QAction>("Simuliraj1")->isEnabled());
 }
 

@@ -273,7 +273,7 @@ void tst_ZorvikWindows::translationAsksFirstWhenTheEditsAreUnsaved()
     case TOdgovor::Yes:
         QCOMPARE(FileBytes("moj.gps"), QByteArray("        GENERATE 7\r\n"));
         QCOMPARE(Source(), kSmallModel);
-        QCOMPARE(form_->windowTitle(), QStringLiteral("Zorvik : moj"));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Zorvik : moj *"));   // the translation is not saved yet
         break;
     case TOdgovor::No:
         QVERIFY(dialogs_.SaveDialogs.isEmpty());

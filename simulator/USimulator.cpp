@@ -55,7 +55,7 @@ void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
     run = std::move(fresh);
 }
 
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
                 const std::function<void(const TRunState&)>& reported)
 {
     do {
@@ -64,7 +64,7 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
             if (!run.Stopped) {
                 StartGenerators(run);
                 if (!RunEvents(run, goOn))
-                    return;
+                    return false;
             }
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);
@@ -72,6 +72,7 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
         if (WriteReport(run) && reported)
             reported(run);
     } while (!run.Stopped);
+    return true;
 }
 
 void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
@@ -79,8 +80,9 @@ void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
-    RunBatches(run, goOn);
-    host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+    // a run that its caller ends is interrupted as an error stop interrupts one
+    const bool ended = RunBatches(run, goOn);
+    host.ShowMessage(run.ErrorNumber != 0 || !ended ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
 }
 
 void RunSimulation(TSimulatorHost& host)

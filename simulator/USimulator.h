@@ -289,9 +289,9 @@ std::unique_ptr<TMSLst> TakeReportLines();
 /// Runs the batches of a run set up by InitRun, each with its report, until the model ends or the
 /// run stops. `goOn`, when given, is asked as each batch's events begin (its statements done, its
 /// generators primed) and after every clock update and scan; false ends the run there, without the
-/// report of that batch. `reported`, when given, is called after every report written, with the run
-/// as the report shows it.
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {},
+/// report of that batch, and RunBatches returns false. `reported`, when given, is called after every
+/// report written, with the run as the report shows it.
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {},
                 const std::function<void(const TRunState&)>& reported = {});
 /// Sets up a fresh run over `model`.
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,

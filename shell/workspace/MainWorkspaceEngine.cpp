@@ -18,6 +18,12 @@ public:
         RunSimulation(host, AssembledModel(), dataDir_ + "GPSS.ERR");
         return TakeReportLines();
     }
+    std::unique_ptr<TMSLst> SimulateWatched(TSimulatorHost& host, TRunWatch& watch) override
+    {
+        TWatchedHost watched(host, watch);
+        RunSimulation(watched, AssembledModel(), dataDir_ + "GPSS.ERR", [&watch](TRunState& run) { return watch.GoOn(run); });
+        return TakeReportLines();
+    }
     const TResultPages* ResultPages() const override { return RunState().ResultPages.get(); }
     void DestroyResultPages() override { RunState().ResultPages.reset(); }
     void UseFiles(const std::string& tempBase, const std::string& dataDir) override
