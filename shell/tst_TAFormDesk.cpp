@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "MainEditor.h"
 #include "MainWorkspaceSyntax.h"
+#include "MenuKitDialogs.h"
 #include "tst_BuiltInForm.h"
 
 #include "uFileWrite.h"
@@ -56,6 +57,7 @@ private slots:
     void theReportAndTheChartAreSavedAsPdf();
     void theGridIsCopiedAsTabsAndSavedAsCsv();
     void aLoneBarTakesAThirdOfThePlotAtMost();
+    void questionsAndFileDialogsSpeakSerbian();
 
 private:
     template <class T> T* Child(const char* name)
@@ -78,6 +80,8 @@ private:
     QTimer answerer_;
     QStringList messages_;
     QStringList statusAtMessage_;
+    QStringList buttons_;   ///< of every box answered
+    QStringList labels_;    ///< of every file dialog answered
     QMessageBox::StandardButton answer_ = QMessageBox::Ok;
     QString fileAnswer_;
     QTimer during_;
@@ -97,10 +101,14 @@ void tst_TAFormDesk::init()
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     messages_.clear();
     statusAtMessage_.clear();
+    buttons_.clear();
+    labels_.clear();
     answer_ = QMessageBox::Ok;
     answerer_.setInterval(20);
     connect(&answerer_, &QTimer::timeout, this, [this] {
         if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); files && files->isVisible()) {
+            labels_ << files->labelText(QFileDialog::LookIn) << files->labelText(QFileDialog::FileName)
+                    << files->labelText(QFileDialog::Accept) << files->labelText(QFileDialog::Reject);
             auto* name = files->findChild<QLineEdit*>("fileNameEdit");
             name->setText(fileAnswer_);
             QTest::keyClick(name, Qt::Key_Return);
@@ -111,6 +119,8 @@ void tst_TAFormDesk::init()
             return;
         messages_ << box->text();
         statusAtMessage_ << Status();
+        for (QAbstractButton* b : box->buttons())
+            buttons_ << b->text();
         QAbstractButton* button = box->button(answer_);
         (button ? button : box->buttons().first())->click();
     });
@@ -431,6 +441,21 @@ void tst_TAFormDesk::aLoneBarTakesAThirdOfThePlotAtMost()
     for (int x = static_cast<int>(plot.left()); x < static_cast<int>(plot.right()); ++x)
         blue += picture.pixelColor(x, y) == QColor(0, 0, 255);
     QVERIFY2(blue > 0 && blue <= plot.width() / 3 + 1, qPrintable(QString::number(blue)));
+}
+
+void tst_TAFormDesk::questionsAndFileDialogsSpeakSerbian()
+{
+    answer_ = QMessageBox::No;
+    QCOMPARE(QtMenuKitDialogs().Ask("Da li?", true), TOdgovor::No);
+    QCOMPARE(QtMenuKitDialogs().Ask("Da li?", false), TOdgovor::No);
+    buttons_.sort();
+    QCOMPARE(buttons_, (QStringList{"Da", "Da", "Ne", "Ne", "Otkazi"}));
+    fileAnswer_ = dir_->filePath("a.gps");
+    WriteFileReplacing(fileAnswer_.toStdString(), " END\r\n");
+    QVERIFY(QtMenuKitDialogs().OpenFileName({"Ucitaj", "", "GPSS models(*.gps)|*.GPS"}));
+    QVERIFY(QtMenuKitDialogs().SaveFileName({"Snimi", "", "GPSS models(*.gps)|*.GPS"}, false));
+    QCOMPARE(labels_, (QStringList{"Trazi u:", "Naziv fajla:", "Otvori", "Otkazi",
+                                   "Trazi u:", "Naziv fajla:", "Snimi", "Otkazi"}));
 }
 
 QTEST_MAIN(tst_TAFormDesk)
