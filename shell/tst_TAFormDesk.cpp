@@ -58,6 +58,7 @@ private slots:
     void theGridIsCopiedAsTabsAndSavedAsCsv();
     void aLoneBarTakesAThirdOfThePlotAtMost();
     void questionsAndFileDialogsSpeakSerbian();
+    void buttonCaptionsKeepClearOfTheirBorders();
 
 private:
     template <class T> T* Child(const char* name)
@@ -456,6 +457,18 @@ void tst_TAFormDesk::questionsAndFileDialogsSpeakSerbian()
     QVERIFY(QtMenuKitDialogs().SaveFileName({"Snimi", "", "GPSS models(*.gps)|*.GPS"}, false));
     QCOMPARE(labels_, (QStringList{"Trazi u:", "Naziv fajla:", "Otvori", "Otkazi",
                                    "Trazi u:", "Naziv fajla:", "Snimi", "Otkazi"}));
+}
+
+void tst_TAFormDesk::buttonCaptionsKeepClearOfTheirBorders()
+{
+    Child<QTabWidget>("PageControl")->setCurrentIndex(3);
+    Child<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    QTest::qWait(50);
+    for (const char* name : {"Kopiraj", "Stampaj", "SacuvajPDF"}) {
+        auto* button = Child<QPushButton>(name);
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(button->width() >= text + 2 * button->fontMetrics().averageCharWidth() + 12, name);
+    }
 }
 
 QTEST_MAIN(tst_TAFormDesk)
