@@ -2,6 +2,7 @@
 // routines as zorvik-run, so that the page gets the listing, report, result tables and messages byte for
 // byte as zorvik-run writes them. Texts pass as bytes (Uint8Array): the page decides how to show them.
 #include "UAsm.h"
+#include "UExperiment.h"
 #include "UResultJson.h"
 #include "USimulator.h"
 
@@ -24,6 +25,10 @@ constexpr double kProgressInterval = 100;
 EM_JS(void, ReportProgress, (int clock, int terminationsLeft), {
     if (Module.onProgress)
         Module.onProgress(clock, terminationsLeft);
+});
+EM_JS(void, ReportReplications, (int done, int total), {
+    if (Module.onReplications)
+        Module.onReplications(done, total);
 });
 
 /// The page as the simulator's host: the message boxes' texts are kept, in order, for the page to show.
@@ -95,10 +100,39 @@ val Run(const std::string& source, int width)
     result.set("errorNumber", run.ErrorNumber);
     return result;
 }
+/// Assembles and, when the model is clean, runs `replications` replications of it one after another, as
+/// zorvik-run --replications does: the summary (MODEL.exp's text, under the model's file name `name`),
+/// replication 1's report, and each replication stopped by an error with its error number.
+val Experiment(const std::string& source, const std::string& name, int replications)
+{
+    bool errors = false;
+    val result = AssembleInto(source, errors);
+    if (errors || replications < 1)
+        return result;
+    TExperimentSettings settings;
+    settings.MessagePath = kSimulatorMessages;
+    settings.HostWidth = kDefaultWidth;
+    const std::vector<TReplicationResult> results =
+        RunReplications(AssembledModel(), settings, 1, replications, 1, ReportReplications);
+    const TExperimentSummary summary = Summarize(name, results);
+    result.set("summary", Bytes(SummaryText(summary)));
+    result.set("report", Bytes(results.front().Report));
+    val stopped = val::array();
+    for (const auto& [replication, error] : summary.Errors) {
+        val one = val::object();
+        one.set("replication", replication);
+        one.set("errorNumber", error);
+        stopped.call<void>("push", one);
+    }
+    result.set("errors", stopped);
+    result.set("completed", summary.Completed);
+    return result;
+}
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zorvik_engine)
 {
     emscripten::function("assemble", &Assemble);
     emscripten::function("run", &Run);
+    emscripten::function("experiment", &Experiment);
 }

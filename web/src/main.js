@@ -20,6 +20,8 @@ const state = {
   everReady: false,     // the status names the first start of the engine only
   listing: null,        // bytes of the last listing
   report: null,         // bytes of the last report
+  summary: null,        // bytes of the last experiment's summary
+  replications: 0,      // the replications of the experiment under way
   tables: [],           // the result tables of the last successful run
   chart: null,
 };
@@ -164,15 +166,18 @@ function startWorker() {
   worker.onmessage = ({ data }) => {
     if (data.type === "ready") {
       state.ready = true;
-      $("simulate").disabled = false;
+      $("simulate").disabled = $("experiment").disabled = false;
       if (!state.everReady) setStatus("Simulator je spreman");
       state.everReady = true;
     } else if (data.type === "failed") {
       setStatus(`Simulator nije ucitan: ${data.reason}`, true);
     } else if (data.type === "progress") {
-      setStatus(`Simulacija u toku: sat ${data.clock}, preostalo zavrsetaka ${data.terminationsLeft}`);
+      if (state.running === "run") setStatus(`Simulacija u toku: sat ${data.clock}, preostalo zavrsetaka ${data.terminationsLeft}`);
+    } else if (data.type === "replications") {
+      setStatus(`Zavrseno replikacija: ${data.done} od ${data.total}`);
     } else if (data.type === "result") {
-      finishRun(data.result);
+      if (data.kind === "experiment") finishExperiment(data.result);
+      else finishRun(data.result);
     } else if (data.type === "fault") {
       engineFault(data.reason);
     }
@@ -192,34 +197,70 @@ function engineFault(reason) {
 
 function endRun() {
   state.running = false;
-  $("simulate").disabled = !state.ready;
+  $("simulate").disabled = $("experiment").disabled = !state.ready;
   $("stop").disabled = true;
 }
 
-function simulate() {
-  if (state.running || !state.ready) return;
-  state.running = true;
-  $("simulate").disabled = true;
+/// Starts a job in the worker: "run" or "experiment"; false when one is under way or the engine is not ready.
+function startJob(kind, message, status) {
+  if (state.running || !state.ready) return false;
+  state.running = kind;
+  $("simulate").disabled = $("experiment").disabled = true;
   $("stop").disabled = false;
   $("messages").replaceChildren();
-  setStatus("Simulacija u toku...");
-  worker.postMessage({ source: modelBytes(), width: 0 });
+  setStatus(status);
+  worker.postMessage({ kind, source: modelBytes(), ...message });
+  return true;
 }
 
-function finishRun(result) {
+function simulate() {
+  startJob("run", { width: 0 }, "Simulacija u toku...");
+}
+
+function experiment() {
+  const count = Number($("replications").value);
+  if (!Number.isInteger(count) || count < 1 || count > 1000000)
+    return setStatus("Broj replikacija je ceo broj od 1 do 1000000", true);
+  if (startJob("experiment", { name: `${state.name}.gps`, replications: count }, "Eksperiment je u toku..."))
+    state.replications = count;
+}
+
+function finishExperiment(result) {
+  if (!takeListing(result)) return;
+  // each job shows what it made: the summary and replication 1's report, no result tables
+  state.report = result.report;
+  $("report").textContent = decode(result.report);
+  state.summary = result.summary;
+  $("summary").textContent = decode(result.summary);
+  state.tables = [];
+  fillTableList();
+  for (const { replication, errorNumber } of result.errors)
+    showMessage(`Replikacija ${replication} je prekinuta greskom ${errorNumber}`);
+  setStatus(`Zavrsene replikacije: ${result.completed} od ${state.replications}`, result.errors.length > 0);
+  showPage("summary");
+}
+
+/// The end of a job: its listing shown; on assembler errors the report and summary are emptied, as
+/// after a faulty Simulate, and the answer is false.
+function takeListing(result) {
   endRun();
   state.listing = result.listing;
   fillListing(decode(result.listing));
   showPage("listing");
-  if (result.hasErrors) {
-    state.report = null;
-    $("report").textContent = "";
-    setStatus("U modelu ima gresaka!!!", true);
-    showMessage("U modelu ima gresaka!!!");
-    return;
-  }
+  if (!result.hasErrors) return true;
+  state.report = state.summary = null;
+  $("report").textContent = $("summary").textContent = "";
+  setStatus("U modelu ima gresaka!!!", true);
+  showMessage("U modelu ima gresaka!!!");
+  return false;
+}
+
+function finishRun(result) {
+  if (!takeListing(result)) return;
   state.report = result.report;
   $("report").textContent = decode(result.report);
+  state.summary = null;
+  $("summary").textContent = "";
   state.tables = JSON.parse(decode(result.tables));
   fillTableList();
   const messages = result.messages.map((m) => decode(m).replace(/\r/g, "\n"));
@@ -230,10 +271,11 @@ function finishRun(result) {
 
 function stop() {
   if (!state.running) return;
+  const stopped = state.running === "experiment" ? "Eksperiment je zaustavljen" : "Simulacija je zaustavljena";
   worker.terminate();
   endRun();
-  setStatus("Simulacija je zaustavljena");
-  showMessage("Simulacija je zaustavljena");
+  setStatus(stopped);
+  showMessage(stopped);
   startWorker();
 }
 
@@ -252,6 +294,7 @@ function save() {
   download(`${state.name}.gps`, modelBytes());
   if (state.listing) download(`${state.name}.lst`, state.listing);
   if (state.report) download(`${state.name}.rez`, state.report);
+  if (state.summary) download(`${state.name}.exp`, state.summary);
 }
 
 // The model in the page's address: #model= followed by its UTF-8 bytes in base64url, and &name=.
@@ -314,6 +357,7 @@ document.addEventListener("keydown", (e) => {
     simulate();
   }
 });
+$("experiment").addEventListener("click", experiment);
 $("stop").addEventListener("click", stop);
 $("save").addEventListener("click", save);
 $("link").addEventListener("click", linkToModel);

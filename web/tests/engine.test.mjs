@@ -5,8 +5,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
-import { nativeRun, skipUnless } from "./native.mjs";
+import { basename, dirname, join, resolve } from "node:path";
+import { nativeExperiment, nativeRun, skipUnless } from "./native.mjs";
 
 const [zorvikRun, webDir, sourceDir] = process.argv.slice(2).map((arg) => resolve(arg));
 skipUnless(existsSync(join(webDir, "zorvik-engine.js")), `the page is not built in ${webDir} (web/build.sh)`);
@@ -48,6 +48,21 @@ for (const model of models) {
     assert.equal(web.errorNumber !== 0, native.status === 2);
   });
 }
+
+test("an experiment's summary and first report are zorvik-run's for every example", () => {
+  const examples = models.filter((path) => dirname(path) === join(sourceDir, "examples"));
+  assert.ok(examples.length >= 8);
+  for (const model of examples) {
+    const name = basename(model);
+    const native = nativeExperiment(zorvikRun, model, name, 3);
+    const web = engine.experiment(readFileSync(model), name, 3);
+    assert.equal(web.hasErrors, native.status === 1, `${name}: zorvik-run ended with ${native.status}`);
+    if (web.hasErrors) continue;
+    assertSameBytes(native.summary, web.summary, `${name}: summary`);
+    assertSameBytes(native.report, web.report, `${name}: report of replication 1`);
+    assert.equal(web.errors.length !== 0, native.status === 2, name);
+  }
+});
 
 test("assemble alone gives the listing and no run", () => {
   const typo = readFileSync(join(sourceDir, "examples", "typo.gps"));

@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { findChromium, launchBrowser } from "../browser.mjs";
 import { serve } from "../serve.mjs";
-import { nativeRun, skipUnless } from "./native.mjs";
+import { nativeExperiment, nativeRun, skipUnless } from "./native.mjs";
 
 const [zorvikRun, webDir, sourceDir] = process.argv.slice(2).map((arg) => resolve(arg));
 skipUnless(existsSync(join(webDir, "zorvik-engine.js")), `the page is not built in ${webDir} (web/build.sh)`);
@@ -156,6 +156,23 @@ test("the chart of a result table draws its bars in the bars' colour", async () 
   // another data kind draws other bars: the queue table charts its entries
   await page.selectOption("#table", { label: "Redovi" });
   assert.equal(await page.$eval("#kind", (s) => s.selectedOptions[0].text), "Broj ulazaka");
+  assert.deepEqual(page.faults, []);
+  await page.close();
+});
+
+test("an experiment of replications shows zorvik-run's summary, and Sacuvaj gives it as MODEL.exp", async () => {
+  const page = await openPage();
+  await page.selectOption("#examples", "shop.gps");
+  await page.waitForFunction(() => document.querySelector("#model-name").textContent === "(shop.gps)");
+  await page.fill("#replications", "4");
+  await page.click("#experiment");
+  await page.waitForSelector("#summary.current", WAIT);
+  const native = nativeExperiment(zorvikRun, example("shop.gps"), "shop.gps", 4);
+  assert.equal(await page.textContent("#status"), "Zavrsene replikacije: 4 od 4");
+  assert.equal(await page.textContent("#summary"), native.summary.toString("latin1"));
+  const files = await save(page, 4);
+  assert.ok(files["shop.exp"].equals(native.summary), "the saved summary differs from zorvik-run's");
+  assert.ok(files["shop.rez"].equals(native.report), "the saved report is not replication 1's");
   assert.deepEqual(page.faults, []);
   await page.close();
 });
