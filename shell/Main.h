@@ -34,6 +34,7 @@ class QTableWidget;
 class QTextEdit;
 class QValueAxis;
 class TInspection;
+class TModelGraphPages;
 
 /// Gives the printer a job prints on; null when there is none (the user has been told).
 using TPrinterSource = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
@@ -159,6 +160,7 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
+    void CreateModelGraph();
     void CreateAM(const TProgramPlaces& places);
     void ConnectEvents();
 
@@ -193,6 +195,7 @@ private:
 
     QTabWidget* PageControl = nullptr;
     TModelEditor* kod = nullptr;
+    TModelGraphPages* modelGraph_ = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;
