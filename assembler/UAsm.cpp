@@ -39,6 +39,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
 
 const TAssembledModel& AssembledModel() { return gModel; }
 
+TAssembledModel TakeAssembledModel()
+{
+    TAssembledModel model = std::move(gModel);
+    gModel = TAssembledModel();
+    return model;
+}
+
 std::string MessageLine(std::string_view fileText, int n)
 {
     std::vector<std::string> lines = SplitLines(fileText);
