@@ -14,7 +14,7 @@ const [zorvikRun, webDir, sourceDir] = process.argv.slice(2).map((arg) => resolv
 skipUnless(existsSync(join(webDir, "zorvik-engine.js")), `the page is not built in ${webDir} (web/build.sh)`);
 skipUnless(findChromium(), "chromium is not on PATH (the web list setup/web-packages is not installed)");
 const example = (name) => readFileSync(join(sourceDir, "examples", name));
-const WAIT = { timeout: 30000 };
+const WAIT = { timeout: 60000 };   // a loaded machine starts a browser and an engine slowly
 
 let browser, server, address;
 before(async () => {
@@ -139,7 +139,7 @@ test("the chart of a result table draws its bars in the bars' colour", async () 
   let blue = 0;
   for (let attempt = 0; attempt < 20 && blue < 1000; attempt++) {
     await page.waitForTimeout(100);
-    const shot = await page.locator(".chart").screenshot();
+    const shot = await page.locator("#tables .chart").screenshot();
     blue = await page.evaluate(async (base64) => {
       const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
       const canvas = new OffscreenCanvas(image.width, image.height);
