@@ -124,6 +124,11 @@ struct TStatement {
     /// keeps its own copy, so a redefinition after START changes only the batches that follow it.
     std::vector<TFunctionPoint> Points;
     std::vector<TExprElement> Elements;
+
+    /// Where the statement stands in the source, for tools that point back at it (the model's
+    /// diagram, its warnings): the 1-based line, and the operand field as written, blanks trimmed.
+    std::int32_t SourceLine = 0;
+    std::string OperandText;
 };
 
 struct TSymbolEntry {
@@ -192,6 +197,9 @@ bool AssembleSource(std::string_view source, const TMessageSource& messages, std
 
 /// The model of the most recent assembly; read it only when that assembly reported no errors.
 const TAssembledModel& AssembledModel();
+/// Hands the model of the most recent assembly to the caller, to keep while others assemble;
+/// AssembledModel() is then empty.
+TAssembledModel TakeAssembledModel();
 
 /// Assembles base name + ".gps" with the message file "GPSSASM.ERR", both by plain name in the
 /// current directory. Returns true when the model has errors; the listing goes to `listing`.

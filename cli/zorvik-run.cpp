@@ -4,6 +4,7 @@
 #include "UAsm.h"
 #include "UResultJson.h"
 #include "USimulator.h"
+#include "zorvik-run-graph.h"
 #include "uFileWrite.h"
 #include "uPlaces.h"
 #include "zorvik-run-inspect.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    TGraphOptions graphOptions;
+    AddGraphOptions(app, graphOptions);
     TExperimentOptions experiment;
     AddExperimentOptions(app, experiment);
     TInspectionOptions inspection;
@@ -123,6 +126,9 @@ int main(int argc, char** argv)
             return ExitUsageOrFile;
         }
 
+    if (!CheckGraphOutputs(graphOptions, model))
+        return ExitUsageOrFile;
+
     std::unique_ptr<TMSLst> listing;
     const std::string dataDir = FindDataDir(ExecutableDir());
     bool errors = AssembleSource(*source, MessageFileSource(dataDir + "GPSSASM.ERR"), listing);
@@ -138,8 +144,9 @@ int main(int argc, char** argv)
             std::cout << listing->Text() << std::flush;
         return ExitAssemblerErrors;
     }
+    PrintModelWarnings(graphOptions, AssembledModel());
     if (check)
-        return ExitClean;
+        return WriteGraphOutputs(graphOptions, AssembledModel(), nullptr) ? ExitClean : ExitUsageOrFile;
 
     if (experiment.RunsModel())
         return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
@@ -165,6 +172,8 @@ int main(int argc, char** argv)
         std::cerr << "zorvik-run: " << inspectionFailed << "\n";
         return ExitUsageOrFile;
     }
+    if (!WriteGraphOutputs(graphOptions, AssembledModel(), &run))
+        return ExitUsageOrFile;
     std::cout << reportText << std::flush;
     return run.ErrorNumber != 0 ? ExitSimulationError : ExitClean;
 }

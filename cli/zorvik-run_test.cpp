@@ -190,3 +190,39 @@ TEST_F(ZorvikRun, AModelThatCannotBeReadIsNamedWithTheSystemsReason)
     EXPECT_EQ(RunProgram(dir_.string(), errors).Status, 3);
     EXPECT_EQ(ReadBytes(errors), "zorvik-run: cannot read the model " + dir_.string() + ": not a plain file\n");
 }
+
+TEST_F(ZorvikRun, DiagramTheoryAndWarningsAreWrittenOnlyWhenAskedAndChangeNothingElse)
+{
+    // a RELEASE with nothing seized before it: a warning; the shop itself is a queueing system
+    const std::string text = std::string(kShop).replace(std::string(kShop).find(" END"), 4,
+                                                        " GENERATE 50\r\n RELEASE 7\r\n TERMINATE\r\n END");
+    fs::path model = Model("shop.gps", text);
+    TRun plain = RunProgram(model.string(), (dir_ / "plain.err").string());
+    const std::string plainReport = ReadBytes(dir_ / "shop.rez");
+    EXPECT_EQ(ReadBytes(dir_ / "plain.err"), "Simulacija je uspesno zavrsena\n");
+
+    TRun run = RunProgram("--warnings --diagram " + (dir_ / "shop.svg").string() + " --theory " +
+                              (dir_ / "shop.json").string() + " " + model.string(),
+                          (dir_ / "run.err").string());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, plain.Out);
+    EXPECT_EQ(ReadBytes(dir_ / "shop.rez"), plainReport);
+    const std::string errors = ReadBytes(dir_ / "run.err");
+    EXPECT_EQ(errors.rfind("Upozorenje: Blok 9 (RELEASE 7, red 11): ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(" nema bloka SEIZE za uredjaj 7\nSimulacija je uspesno zavrsena\n"), std::string::npos);
+
+    const std::string svg = ReadBytes(dir_ / "shop.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<g class=\"block\" id=\"b4\" data-line=\"5\" data-kind=\"DEPART\">"), std::string::npos);
+    EXPECT_NE(svg.find(">N 20  W 0</text>"), std::string::npos) << "the TERMINATE's counts";
+    const std::string theory = ReadBytes(dir_ / "shop.json");
+    EXPECT_NE(theory.find("\"ran\": true"), std::string::npos);
+    EXPECT_NE(theory.find("\"notRecognised\""), std::string::npos);
+
+    // with --check: the diagram without counts
+    EXPECT_EQ(RunProgram("--check --diagram " + (dir_ / "check.svg").string() + " " + model.string()).Status, 0);
+    EXPECT_EQ(ReadBytes(dir_ / "check.svg").find(">N "), std::string::npos);
+    // an output that is the model itself is refused before anything is written
+    EXPECT_EQ(RunProgram("--diagram " + model.string() + " " + model.string()).Status, 3);
+    EXPECT_EQ(ReadBytes(model), text);
+}

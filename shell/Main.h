@@ -4,11 +4,13 @@
 
 #include "AutoMenu.h"
 #include "MainWorkspace.h"
+#include "UExperiment.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QBarCategoryAxis;
@@ -31,6 +33,7 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QValueAxis;
+class TModelGraphPages;
 
 /// Gives the printer a job prints on; null when there is none (the user has been told).
 using TPrinterSource = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
@@ -93,6 +96,10 @@ public slots:
     // The tables-and-charts page.
     void TabelaCBChange();
     void VrstaCBChange();
+    /// Simulacija -> Eksperiment...: replications of the edited model in the experiment dialog.
+    void Eksperiment1Click();
+    /// The summary becomes the table "Eksperiment" of the tables page, chosen and shown.
+    void ShowExperiment(const TExperimentSummary& summary);
     void monoClick();
     void CB3dClick();
     void KopirajClick();
@@ -150,6 +157,7 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
+    void CreateModelGraph();
     void CreateAM(const TProgramPlaces& places);
     void ConnectEvents();
 
@@ -160,6 +168,13 @@ private:
     void AddBar(const QString& label, double value);
     void ClearBarLabels();
     std::unique_ptr<QPrinter> Printer();
+
+    // the experiment's table and its chart of means with intervals (MainExperiment.cpp)
+    void CreateExperimentMenu(QMenu* simulation);
+    std::vector<std::string> ExperimentKinds() const;
+    void FillExperimentChart();
+    void ClearIntervals();
+    void RebuildIntervals();
 
     class THostSheet;
     TModelEngine& engine_;
@@ -176,6 +191,7 @@ private:
 
     QTabWidget* PageControl = nullptr;
     TModelEditor* kod = nullptr;
+    TModelGraphPages* modelGraph_ = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;
@@ -214,6 +230,13 @@ private:
     QBarCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     QList<QGraphicsItem*> faces_;
+
+    QAction* Eksperiment1 = nullptr;
+    std::string dataDir_;                         ///< the message files, for the experiment's assembly
+    std::optional<TExperimentSummary> experiment_;   ///< the last experiment's, until the results go
+    TResultTable experimentTable_;
+    std::vector<TSummaryRow> intervals_;          ///< the charted bars' rows, in the order of the bars
+    QList<QGraphicsItem*> intervalItems_;
 };
 
 /// The data kinds a result table offers, in order, each with the column it charts.

@@ -254,6 +254,7 @@ void TAForm::CreateChart()
 
 void TAForm::RefillTableList(const TResultPages* pages)
 {
+    experiment_.reset();   // an experiment's table goes with the results it stood beside
     TabelaCB->clear();
     VrstaCB->clear();
     if (pages)
@@ -270,6 +271,7 @@ void TAForm::ClearChart()
             bars->clear();
     ClearBarLabels();
     axisY_->setRange(0, 1);
+    ClearIntervals();
     Rebuild3dFaces();
 }
 
@@ -295,6 +297,9 @@ const TResultTable* TAForm::SelectedTable() const
 {
     const TResultPages* pages = engine_.ResultPages();
     int index = TabelaCB->currentIndex();
+    const int runTables = pages ? static_cast<int>(pages->size()) : 0;
+    if (experiment_ && index == runTables)
+        return &experimentTable_;   // the experiment's table comes after the run's
     if (!pages || index < 0 || index >= static_cast<int>(pages->size()))
         return nullptr;
     return &(*pages)[static_cast<size_t>(index)];
@@ -334,8 +339,12 @@ void TAForm::TabelaCBChange()
         return;
     sgTabela->show();
     FillGrid(*table);
-    for (const TDataKind& kind : DataKindsFor(table->Title))
-        VrstaCB->addItem(kind.Text);
+    if (table == &experimentTable_)
+        for (const std::string& kind : ExperimentKinds())
+            VrstaCB->addItem(QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())));
+    else
+        for (const TDataKind& kind : DataKindsFor(table->Title))
+            VrstaCB->addItem(kind.Text);
     if (VrstaCB->count() > 0) {
         VrstaCB->setCurrentIndex(0);
         VrstaCBChange();
@@ -376,7 +385,12 @@ void TAForm::VrstaCBChange()
 {
     Series1->clear();
     ClearBarLabels();
+    ClearIntervals();
     const TResultTable* table = SelectedTable();
+    if (table && table == &experimentTable_) {
+        FillExperimentChart();
+        return;
+    }
     std::vector<TDataKind> kinds = table ? DataKindsFor(table->Title) : std::vector<TDataKind>{};
     int kind = VrstaCB->currentIndex();
     if (!table || kind < 0 || kind >= static_cast<int>(kinds.size())) {
@@ -426,6 +440,7 @@ void TAForm::RestyleChart()
 // left wall, all in the chart's scene so that grabs, copies and prints carry them.
 void TAForm::Rebuild3dFaces()
 {
+    RebuildIntervals();   // the intervals follow the bars as their faces do
     qDeleteAll(faces_);
     faces_.clear();
     if (!CB3d->isChecked() || Series1->count() == 0)

@@ -1,3 +1,4 @@
+// MainWorkspace: New, Load, Save, Simulate and the window font over the model's files.
 #include "MainWorkspace.h"
 
 #include "uFileWrite.h"
