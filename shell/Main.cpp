@@ -120,7 +120,11 @@ public:
     explicit THostSheet(TAForm& form) : form_(form) {}
     void ShowMessage(const std::string& text) override
     {
-        OnWindowThread([&] { form_.ShowMessage(text); });
+        // the status line shows where the run stands when it stops to show a message
+        OnWindowThread([&] {
+            form_.ShowProgress();
+            form_.ShowMessage(text);
+        });
     }
     void Beep() override
     {
@@ -583,7 +587,12 @@ void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
         showDiagram_();
 }
 
-void TAForm::ReplaceSourceText(const QString& text) { workspace_->ReplaceSource(SplitLines(Bytes(text))); }
+void TAForm::ReplaceSourceText(const QString& text)
+{
+    std::string bytes;
+    Encoded(text, encoding_, bytes);   // the translation is plain ASCII
+    workspace_->ReplaceSource(SplitLines(bytes));
+}
 
 bool TAForm::MayReplaceSource()
 {
