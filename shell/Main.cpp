@@ -3,6 +3,7 @@
 #include "MainModelGraph.h"
 
 #include "MainEditor.h"
+#include "MainInspection.h"
 #include "MenuKitDialogs.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -120,7 +121,11 @@ public:
     explicit THostSheet(TAForm& form) : form_(form) {}
     void ShowMessage(const std::string& text) override
     {
-        OnWindowThread([&] { form_.ShowMessage(text); });
+        // the status line shows where the run stands when it stops to show a message
+        OnWindowThread([&] {
+            form_.ShowProgress();
+            form_.ShowMessage(text);
+        });
     }
     void Beep() override
     {
@@ -160,7 +165,9 @@ TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
     CreateModelGraph();
     CreateAM(places);
     ConnectEvents();
-    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
+    inspection_ = new TInspection(*this, engine_, [this] { RunCommand([this] { workspace_->Simulate(); }); });
+    inspection_->Attach(*menuBar()->findChild<QMenu*>("Simulacija1"), *PageControl, *kod, *Simuliraj1);
+    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, inspection_->Engine());
     FormCreate();
     workspace_->StartUp(places);
 }
@@ -583,7 +590,12 @@ void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
         showDiagram_();
 }
 
-void TAForm::ReplaceSourceText(const QString& text) { workspace_->ReplaceSource(SplitLines(Bytes(text))); }
+void TAForm::ReplaceSourceText(const QString& text)
+{
+    std::string bytes;
+    Encoded(text, encoding_, bytes);   // the translation is plain ASCII
+    workspace_->ReplaceSource(SplitLines(bytes));
+}
 
 bool TAForm::MayReplaceSource()
 {
