@@ -47,6 +47,8 @@ public:
     ~TAForm() override;
 
     TModelWorkspace& Workspace() { return *workspace_; }
+    /// The model editor `kod`, with its line-number margin.
+    TModelEditor& ModelEditor() { return *kod; }
 
     // Hooks for the windows that come with their own component: each shows its window modally.
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
@@ -187,6 +189,7 @@ private:
     TTextEncoding encoding_ = TTextEncoding::Utf8;
     TRunWatch* watch_ = nullptr;    ///< the run that goes, if any
     bool closeAfterRun_ = false;    ///< the user asked to close while it went
+    bool recentEnabled_ = true;     ///< the recent-models submenu before the run
     QString caption_ = "Zorvik";
 
     QTabWidget* PageControl = nullptr;
