@@ -3,6 +3,7 @@
 #include "MainModelGraph.h"
 
 #include "MainEditor.h"
+#include "MainInspection.h"
 #include "MenuKitDialogs.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -164,7 +165,9 @@ TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
     CreateModelGraph();
     CreateAM(places);
     ConnectEvents();
-    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
+    inspection_ = new TInspection(*this, engine_, [this] { RunCommand([this] { workspace_->Simulate(); }); });
+    inspection_->Attach(*menuBar()->findChild<QMenu*>("Simulacija1"), *PageControl, *kod, *Simuliraj1);
+    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, inspection_->Engine());
     FormCreate();
     workspace_->StartUp(places);
 }

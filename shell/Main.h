@@ -33,6 +33,7 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QValueAxis;
+class TInspection;
 class TModelGraphPages;
 
 /// Gives the printer a job prints on; null when there is none (the user has been told).
@@ -47,8 +48,8 @@ public:
     ~TAForm() override;
 
     TModelWorkspace& Workspace() { return *workspace_; }
-    /// The model editor `kod`, with its line-number margin.
-    TModelEditor& ModelEditor() { return *kod; }
+    /// Runs in steps, breakpoints, the chains and the series of a run.
+    TInspection& Inspection() { return *inspection_; }
 
     // Hooks for the windows that come with their own component: each shows its window modally.
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
@@ -181,6 +182,7 @@ private:
     class THostSheet;
     TModelEngine& engine_;
     std::unique_ptr<THostSheet> host_;
+    TInspection* inspection_ = nullptr;   // a child of the window
     std::unique_ptr<TModelWorkspace> workspace_;
     std::function<void()> showSplash_, showAbout_, showDiagram_;
     TPrinterSource printerSource_;
