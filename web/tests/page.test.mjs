@@ -222,10 +222,11 @@ test("a model in the page's address loads, runs, and Veza za model writes it the
   await page.keyboard.type("* Zadatak: dva mesta više\n");
   await page.click("#link");
   const link = page.url();
+  assert.deepEqual(page.faults, []);
+  await page.close();
   const second = await openPage(link.slice(address.length));
   assert.equal(await editorText(second), "* Zadatak: dva mesta više\n" + model.toString("utf8").replace(/\r\n/g, "\n"));
-  assert.deepEqual([...page.faults, ...second.faults], []);
-  await page.close();
+  assert.deepEqual(second.faults, []);
   await second.close();
 });
 
