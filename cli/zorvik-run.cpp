@@ -1,4 +1,5 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "ProcessorTimeLimit.h"
 #include "UAsm.h"
 #include "USimulator.h"
 #include "uFileWrite.h"
@@ -11,8 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +23,7 @@ constexpr int ExitClean = 0;
 constexpr int ExitAssemblerErrors = 1;
 constexpr int ExitSimulationError = 2;
 constexpr int ExitUsageOrFile = 3;
+constexpr int ExitTimeout = 4;
 
 /// The simulator's host on a terminal: the texts of the message boxes go to standard error.
 class TConsoleHost : public TSimulatorHost {
@@ -63,6 +66,19 @@ bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string
     return why.empty();
 }
 
+/// Why the model cannot be read, in the runner's words; empty when it can.
+std::string WhyNotReadable(const std::string& model)
+{
+    const TReadableFile file = OpenReadableFile(model);
+    switch (file.Refusal) {
+    case TReadRefusal::None: ::close(file.Fd); return {};
+    case TReadRefusal::System: return std::strerror(file.Error);
+    case TReadRefusal::NotPlain: return "not a plain file";
+    case TReadRefusal::TooLarge: return "larger than " + std::to_string(kMaxReadBytes >> 20) + " MiB";
+    }
+    return {};
+}
+
 /// True when `path` names the model file itself, which no output may replace.
 bool IsTheModel(const fs::path& path, const std::string& model)
 {
@@ -81,6 +97,7 @@ int main(int argc, char** argv)
     std::string tablesPath;
     int width = 800;
     bool reference = false;
+    double timeout = 0;
     app.add_flag("--check", check, "only assemble the model");
     app.add_flag("--reference", reference,
                  "retry every blocked transaction at every pass of the scan (slower; the same results)");
@@ -89,6 +106,9 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    app.add_option("--timeout", timeout, "stop the run after SECONDS of processor time (exit status 4)")
+        ->option_text("SECONDS")
+        ->check(CLI::PositiveNumber);
     app.add_option("MODEL", model, "the model, MODEL.gps")->required();
     try {
         app.parse(argc, argv);
@@ -99,15 +119,12 @@ int main(int argc, char** argv)
         return ExitUsageOrFile;
     }
 
-    std::error_code ec;
-    bool exists = fs::exists(model, ec);
-    std::ifstream probe(model, std::ios::binary);
-    if (!probe || !fs::is_regular_file(model, ec)) {
-        std::cerr << "zorvik-run: cannot read the model " << model << ": "
-                  << (exists && probe ? "not a plain file" : std::strerror(errno)) << "\n";
+    if (const std::string why = WhyNotReadable(model); !why.empty()) {
+        std::cerr << "zorvik-run: cannot read the model " << model << ": " << why << "\n";
         return ExitUsageOrFile;
     }
-    probe.close();
+    if (timeout > 0)
+        TProcessorTimeLimit::Start(timeout);
     const fs::path listingPath = fs::path(model).replace_extension(".lst");
     const fs::path reportPath = fs::path(model).replace_extension(".rez");
     for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
@@ -120,34 +137,47 @@ int main(int argc, char** argv)
     fs::path messages = fs::path(ExecutableDir()) / "GPSSASM.ERR";
     bool errors = AssembleFile(model, messages.string(), listing);
 
+    // A file that cannot be written is told at once; what it would have held still goes to standard output.
+    bool written = true;
     std::string why;
     if (!WriteFileSafely(listingPath, listing->Text(), why)) {
         std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
     if (errors) {
         std::cout << listing->Text() << std::flush;
-        return ExitAssemblerErrors;
+        return written ? ExitAssemblerErrors : ExitUsageOrFile;
     }
     if (check)
-        return ExitClean;
+        return written ? ExitClean : ExitUsageOrFile;
 
     TConsoleHost host(width);
     RunState().Reference = reference;
     const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
-    RunSimulation(host, AssembledModel(), simulatorMessages.string());
+    std::function<bool(TRunState&)> goOn;
+    if (timeout > 0)
+        goOn = [](TRunState&) { return !TProcessorTimeLimit::Expired(); };
+    const bool finished = RunModel(host, AssembledModel(), simulatorMessages.string(), goOn);
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
 
     if (!WriteFileSafely(reportPath, reportText, why)) {
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
     if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
+    if (!finished)
+        std::cerr << "zorvik-run: the run has used up its " << timeout
+                  << " s of processor time; the report holds the batches finished before\n";
+    host.ShowMessage(EndMessage(run, finished));
     std::cout << reportText << std::flush;
+    if (!written)
+        return ExitUsageOrFile;
+    if (!finished)
+        return ExitTimeout;
     return run.ErrorNumber != 0 ? ExitSimulationError : ExitClean;
 }

@@ -214,7 +214,7 @@ void TFormDijagram::SaveDiagram(const QString& fileName)
     std::vector<TSimbolRecord> records;
     for (const TSimbol* symbol : Symbols_)
         records.push_back(symbol->Record());
-    WriteFileReplacing(FilePath(fileName), DiagramText(records));
+    WriteFileReplacing(FilePath(fileName), DiagramText(records), TLinkRule::Chosen);
 }
 
 int TFormDijagram::LoadDiagram(const QString& fileName)

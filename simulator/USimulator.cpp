@@ -88,14 +88,28 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
     } while (!run.Stopped);
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+              const std::function<bool(TRunState&)>& goOn)
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
     run.ResultPages.reset();
     run.StatementCursor = 0;
-    RunBatches(run);
-    host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+    bool ended = false;
+    RunBatches(run, goOn ? [&](TRunState& r) { return goOn(r) || (ended = true, false); }
+                         : std::function<bool(TRunState&)>());
+    return !ended;
+}
+
+const char* EndMessage(const TRunState& run, bool finished)
+{
+    return finished && run.ErrorNumber == 0 ? "Simulacija je uspesno zavrsena" : "Simulacija je prekinuta";
+}
+
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+{
+    const bool finished = RunModel(host, model, messagePath);
+    host.ShowMessage(EndMessage(RunState(), finished));
 }
 
 void RunSimulation(TSimulatorHost& host)

@@ -239,6 +239,12 @@ TRunState& RunState();
 void RunSimulation(TSimulatorHost& host);
 /// The same for a given model and message file.
 void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath);
+/// RunSimulation without the end message, `goOn` asked as RunBatches asks it; false when `goOn` ended
+/// the run, which then holds the reports of the batches finished before.
+bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+              const std::function<bool(TRunState&)>& goOn = {});
+/// The end message of a run: "Simulacija je prekinuta" after an error stop or when it did not finish.
+const char* EndMessage(const TRunState& run, bool finished);
 /// Hands the report of the last run to the caller.
 std::unique_ptr<TMSLst> TakeReportLines();
 
