@@ -34,7 +34,7 @@ inline constexpr int kBlockOperands = 5;
 struct TBlock {
     std::uint8_t BlockType = 0;   ///< statement type code of the block
     std::array<TBlockOperand, kBlockOperands + 1> Operands{};   ///< [1..5]; [0] unused
-    std::int32_t TotalCount = 0;      ///< entries (SNA N)
+    std::int64_t TotalCount = 0;      ///< entries (SNA N)
     std::int32_t CurrentCount = 0;    ///< transactions now in the block (SNA W)
     /// GENERATE only: transactions made by this block that have not yet begun to leave it.
     /// Keeps the limit exact when several arrivals fall at one clock time.
@@ -65,16 +65,16 @@ struct TBlock {
 // those: a divisor of 0 at the last change was 0 at every change before it.
 
 /// amount / divisor for an average whose divisor counts only when positive, else 0.
-inline double PerPositive(double amount, std::int32_t divisor)
+inline double PerPositive(double amount, std::int64_t divisor)
 {
     return divisor > 0 ? amount / divisor : 0;
 }
 
 struct TFacility {
     std::uint8_t Busy = 0;            ///< SNA F
-    std::int32_t Entries = 0;         ///< SNA FC
+    std::int64_t Entries = 0;         ///< SNA FC
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     double BusyTime = 0;              ///< up to LastChange
     TTransaction* Holder = nullptr;   ///< the last seizer; none once that transaction is destroyed
     std::int32_t Seizers = 0;         ///< holding or preempted
@@ -88,10 +88,10 @@ struct TFacility {
 struct TStorage {
     std::int32_t Capacity = 0;        ///< SNA R
     std::int32_t Contents = 0;        ///< SNA S
-    std::int32_t Entries = 0;         ///< SNA SC
+    std::int64_t Entries = 0;         ///< SNA SC
     std::int32_t MaxContents = 0;     ///< SNA SM
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     std::int32_t CapacityAtChange = 0;   ///< Capacity as the last change found it; 0 divides nothing
     double Area = 0;                  ///< contents times time, up to LastChange
 
@@ -105,11 +105,11 @@ struct TStorage {
 
 struct TQueueEntity {
     std::int32_t Contents = 0;        ///< SNA Q
-    std::int32_t Entries = 0;         ///< SNA QC
+    std::int64_t Entries = 0;         ///< SNA QC
     std::int32_t MaxContents = 0;     ///< SNA QM
-    std::int32_t ZeroEntries = 0;     ///< SNA QZ
+    std::int64_t ZeroEntries = 0;     ///< SNA QZ
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     double Area = 0;                  ///< contents times time, up to LastChange
     double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
 
@@ -120,11 +120,11 @@ struct TQueueEntity {
 struct TUserChain {
     TTransaction* Head = nullptr;
     TTransaction* Tail = nullptr;
-    std::int32_t Entries = 0;         ///< SNA CC
+    std::int64_t Entries = 0;         ///< SNA CC
     std::int32_t Contents = 0;        ///< SNA CH
     std::int32_t MaxContents = 0;     ///< SNA CM
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     double Area = 0;                  ///< contents times time, up to LastChange
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA CA
@@ -133,7 +133,7 @@ struct TUserChain {
 
 struct TTableClass {
     std::int32_t UpperLimit = 0;
-    std::int32_t Frequency = 0;
+    std::int64_t Frequency = 0;
 };
 
 inline constexpr int kTableClasses = 100;
@@ -141,7 +141,7 @@ inline constexpr int kTableClasses = 100;
 struct TTableEntity {
     TSnaRef Argument;
     double Mean = 0;                  ///< SNA TB
-    std::int32_t Count = 0;           ///< SNA TC
+    std::int64_t Count = 0;           ///< SNA TC
     double MeanSquare = 0;            ///< SNA TD: the running mean of the squares
     double Sum = 0;
     std::int32_t ClassCount = 0;      ///< ordinary classes; class ClassCount + 1 is the overflow
