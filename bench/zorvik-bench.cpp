@@ -11,8 +11,9 @@
 //   zorvik-bench [--budget SECONDS] [--repeat N] [--limit FOLDER] [--load] [MODEL.gps ...]
 //
 // --load adds the load workloads: a waiting line (w4) and a crowd on the future events chain (w5) of
-// 10^4 and 10^5 transactions alive at once, and a run of 10^7 block entries with few alive (w6). Their
-// peak memory should follow the transactions alive, not the length of the run.
+// 10^4 and 10^5 transactions alive at once, a run of 10^7 block entries with few alive (w6), and a
+// user chain of 10^4 and 10^5 members in the order of a parameter (w7). Their peak memory should
+// follow the transactions alive, not the length of the run.
 // Without models it runs the three standard workloads at 10^4, 10^5 and 10^6 terminations. A size
 // whose smaller sibling already took more than a tenth of the budget is skipped, and said so.
 // --limit names the folder of the limit programs' sources (w1_barber.cpp, w2_storage.cpp,
@@ -236,7 +237,8 @@ int main(int argc, char** argv)
             for (const char* size : kSizes)
                 models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (workload + "_" + size + ".gps"));
     if (load)
-        for (const char* stem : {"w4_line_1e4", "w4_line_1e5", "w5_advance_1e4", "w5_advance_1e5", "w6_long_1e7"})
+        for (const char* stem : {"w4_line_1e4", "w4_line_1e5", "w5_advance_1e4", "w5_advance_1e5", "w6_long_1e7",
+                                 "w7_chain_1e4", "w7_chain_1e5"})
             models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(stem) + ".gps"));
     const fs::path programDir = fs::path(ExecutableDir());
 

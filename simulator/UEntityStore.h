@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -117,9 +118,51 @@ struct TQueueEntity {
     double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA QT
 };
 
+/// A user chain's index: while a long chain is in the order of one parameter, as joins by that
+/// parameter keep it, for every value of the parameter on the chain the first member that has it, so
+/// that a join by it finds its place without walking the chain. It is built when such a join has walked
+/// past more than kBuildAbove members and the chain is found in that order, and dropped when a join in
+/// another order breaks it or the chain empties. The chain operations of the simulator keep it (see JoinUserChain).
+class TUserChainIndex {
+public:
+    using TEntries = std::map<std::int32_t, TTransaction*>;
+    static constexpr std::int64_t kBuildAbove = 64;   ///< the index is built after a longer walk
+
+    /// The parameter whose order the index follows; 0 while not in use.
+    std::int32_t Parameter() const { return param_; }
+    /// The parameter whose order the chain is known to be in; 0: none known.
+    std::int32_t SortedBy() const { return sortedBy_; }
+    const TEntries& Entries() const { return first_; }
+
+    /// x joins by parameter Parameter(): the member it goes behind (none: the front), x counted in.
+    TTransaction* Place(TTransaction* x, TTransaction* tail);
+    /// x has joined by parameter p, found its place by a walk past `walked` members; head: the first now,
+    /// length: the members now.
+    void Joined(TTransaction* x, std::int32_t p, TTransaction* head, std::int64_t walked, std::int64_t length);
+    /// x joins at the end (FIFO) behind tail, or at the front (LIFO) before head; none: the chain is empty.
+    void Appending(TTransaction* x, const TTransaction* tail);
+    void Prepending(TTransaction* x, const TTransaction* head);
+    /// The first member leaves; next is the one behind it, none when the chain empties.
+    void Leaving(TTransaction* next);
+    /// Forgets the chain, whose members are gone.
+    void Clear();
+
+private:
+    void Add(TEntries::iterator hint, std::int32_t key, TTransaction* x);
+    void Drop();
+    void Unsorted();
+
+    TEntries first_;
+    std::vector<TEntries::node_type> spare_;   ///< nodes kept for reuse, so that joining allocates nothing
+    std::int32_t param_ = 0;
+    std::int32_t sortedBy_ = 0;
+    std::int64_t retryAfter_ = 0;   ///< joins by a parameter before the chain is looked at again
+};
+
 struct TUserChain {
     TTransaction* Head = nullptr;
     TTransaction* Tail = nullptr;
+    TUserChainIndex Index;            ///< kept by the chain operations in step with the chain
     std::int64_t Entries = 0;         ///< SNA CC
     std::int32_t Contents = 0;        ///< SNA CH
     std::int32_t MaxContents = 0;     ///< SNA CM
