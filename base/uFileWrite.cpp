@@ -198,6 +198,8 @@ std::string DerivedWriteTarget(const std::string& path)
     return path;
 }
 
+void SyncFolderOf(const std::string& path) { SyncFolder(FolderOf(path)); }
+
 void UseUnnamedTemporaries(bool use) { gUnnamedTemporaries = use; }
 
 void WriteFileReplacing(const std::string& name, std::string_view bytes, TLinkRule rule)

@@ -32,6 +32,8 @@ std::string TryWriteFileReplacing(const std::string& path, std::string_view byte
 /// The name that a write of a derived file to `path` replaces: the file its links lead to when they and
 /// it belong to the user running the program, otherwise `path` itself.
 std::string DerivedWriteTarget(const std::string& path);
+/// Syncs the folder that holds path, so that a rename into it is on the disk.
+void SyncFolderOf(const std::string& path);
 /// For tests: whether the writer tries an unnamed temporary file (O_TMPFILE) first, as it does unless told
 /// otherwise; without it every write goes through a named temporary file.
 void UseUnnamedTemporaries(bool use);

@@ -162,7 +162,7 @@ private:
 struct TUserChain {
     TTransaction* Head = nullptr;
     TTransaction* Tail = nullptr;
-    TUserChainIndex Index;            ///< kept by the chain operations in step with the chain
+    TUserChainIndex Index{};          ///< kept by the chain operations in step with the chain
     std::int64_t Entries = 0;         ///< SNA CC
     std::int32_t Contents = 0;        ///< SNA CH
     std::int32_t MaxContents = 0;     ///< SNA CM

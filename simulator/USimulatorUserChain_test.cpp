@@ -84,8 +84,9 @@ TEST(UserChainOrder, JoinsByAParameterPlaceMembersAsThePlainWalkDoes)
             ASSERT_EQ(chain.Tail, plain.empty() ? nullptr : plain.back());
         }
         // the long chains of the mixes in one order are placed through the index most of the time
-        if (mix.Indexed)
+        if (mix.Indexed) {
             EXPECT_GT(indexed, 3000);
+        }
     }
 }
 
