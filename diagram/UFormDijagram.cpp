@@ -1,5 +1,6 @@
 #include "UFormDijagram.h"
 
+#include "MenuKitFileDialog.h"
 #include "UFormDijagramModel.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -134,6 +135,7 @@ void TFormDijagram::CreateDialogs()
     odOtvori->setAcceptMode(QFileDialog::AcceptOpen);
     odOtvori->setFileMode(QFileDialog::ExistingFile);
     odOtvori->setDefaultSuffix(QStringLiteral("bd"));
+    odOtvori->setIconProvider(&QuietIconProvider());
 
     QDir().mkpath(ProgramFolder("BlokDijagrami"));   // best effort: without it the dialog starts elsewhere
     sdSnimi = new QFileDialog(this, QString(), ProgramFolder("BlokDijagrami"), filter);
@@ -142,6 +144,7 @@ void TFormDijagram::CreateDialogs()
     sdSnimi->setAcceptMode(QFileDialog::AcceptSave);
     sdSnimi->setFileMode(QFileDialog::AnyFile);
     sdSnimi->setDefaultSuffix(QStringLiteral("bd"));
+    sdSnimi->setIconProvider(&QuietIconProvider());
 }
 
 // --- drawing area ----------------------------------------------------------------------------
@@ -283,6 +286,8 @@ void TFormDijagram::SpeedButton2Click()
 
 void TFormDijagram::SpeedButton3Click()
 {
+    // the dialog keeps the folder it was left in, but for one of /proc or the like
+    MakeFileDialogSafe(*odOtvori, {odOtvori->directory().absolutePath(), ProgramFolder("BlokDijagram")});
     if (odOtvori->exec() != QDialog::Accepted || odOtvori->selectedFiles().isEmpty())
         return;
     const QString fileName = odOtvori->selectedFiles().constFirst();
@@ -303,6 +308,7 @@ void TFormDijagram::SpeedButton3Click()
 
 void TFormDijagram::SpeedButton4Click()
 {
+    MakeFileDialogSafe(*sdSnimi, {sdSnimi->directory().absolutePath(), ProgramFolder("BlokDijagrami")});
     if (sdSnimi->exec() != QDialog::Accepted || sdSnimi->selectedFiles().isEmpty())
         return;
     try {

@@ -1,3 +1,4 @@
+#include "MenuKitFileDialog.h"
 #include "UFormDijagram.h"
 #include "UFormDijagramModel.h"
 #include "uFileWrite.h"
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -91,6 +94,7 @@ private slots:
     void openAppendsAndTellsOfSkippedLines();
     void openWithAMissingPictureKeepsTheSymbolsReadBefore();
     void openRefusesADiagramTooLargeToShow();
+    void dialogsLeftInProcStartInTheProgramFoldersAndAPipeIsRefused();
     void addWithAMissingPictureAddsNothing();
 
 private:
@@ -242,6 +246,32 @@ void tst_TFormDijagram::clearEmptiesTheDiagram()
     QVERIFY(first.isNull());
     QVERIFY(form_->sbDijagram()->widget()->findChildren<TSimbol*>().isEmpty());
     QCOMPARE(Translation(), QStringList({"SIMULATE", "END"}));
+}
+
+void tst_TFormDijagram::dialogsLeftInProcStartInTheProgramFoldersAndAPipeIsRefused()
+{
+    auto* open = form_->findChild<QFileDialog*>(QStringLiteral("odOtvori"));
+    auto* save = form_->findChild<QFileDialog*>(QStringLiteral("sdSnimi"));
+    QVERIFY(open && save);
+    for (QFileDialog* dialog : {open, save}) {
+        QCOMPARE(dialog->iconProvider(), &QuietIconProvider());
+        dialog->setDirectory(QStringLiteral("/proc"));
+    }
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);   // cancelled
+    QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QCOMPARE(open->directory().absolutePath(), programDir.filePath("BlokDijagram"));
+    QCOMPARE(save->directory().absolutePath(), programDir.filePath("BlokDijagrami"));
+    QVERIFY(answerer_->Messages.isEmpty());
+
+    // a pipe picked as a diagram is refused without waiting for a writer
+    const QString pipe = dir_->filePath("cev.bd");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    answerer_->FileNames << pipe;
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(answerer_->Messages,
+             QStringList{"Datoteka ne moze da se procita: \"" + pipe + "\": nije obican fajl"});
+    QVERIFY(form_->Symbols().isEmpty());
 }
 
 void tst_TFormDijagram::saveThroughTheDialogAddsTheExtension()
