@@ -16,9 +16,10 @@
 
 namespace {
 
-// Small enough that one input takes well under a second under the sanitizers.
-constexpr std::int64_t kMovesPerClockTime = 5'000;
-constexpr int kClockUpdates = 2'000;
+// Large enough that a user chain or the future chain grows long enough for its index (GENERATE 1,,,N
+// with a LINK or an ADVANCE), small enough that one input takes well under a second under the sanitizers.
+constexpr std::int64_t kMovesPerClockTime = 20'000;
+constexpr int kClockUpdates = 20'000;
 
 class TQuietHost : public TSimulatorHost {
 public:
