@@ -87,13 +87,17 @@ bool AssembleFile(const std::string& sourcePath, const std::string& messagePath,
         listing->WriteLn("Error detected");
         return true;
     }
-    TMessageSource messages = [&messagePath](int n) -> std::optional<std::string> {
+    return AssembleSource(*source, MessageFileSource(messagePath), listing);
+}
+
+TMessageSource MessageFileSource(const std::string& messagePath)
+{
+    return [messagePath](int n) -> std::optional<std::string> {
         std::optional<std::string> text = ReadSource(messagePath);
         if (!text)
             return std::nullopt;
         return MessageLine(*text, n);
     };
-    return AssembleSource(*source, messages, listing);
 }
 
 bool AssembleModel(const std::string& baseName, std::unique_ptr<TMSLst>& listing)

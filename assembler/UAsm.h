@@ -124,6 +124,11 @@ struct TStatement {
     /// keeps its own copy, so a redefinition after START changes only the batches that follow it.
     std::vector<TFunctionPoint> Points;
     std::vector<TExprElement> Elements;
+
+    /// Where the statement stands in the source, for tools that point back at it (the model's
+    /// diagram, its warnings): the 1-based line, and the operand field as written, blanks trimmed.
+    std::int32_t SourceLine = 0;
+    std::string OperandText;
 };
 
 struct TSymbolEntry {
@@ -182,6 +187,9 @@ using TMessageSource = std::function<std::optional<std::string>(int n)>;
 
 /// Line n of a message file's text, cut at 64 characters; empty when the text has fewer lines.
 std::string MessageLine(std::string_view fileText, int n);
+
+/// The messages of the message file at `messagePath`, read when a message is wanted.
+TMessageSource MessageFileSource(const std::string& messagePath);
 
 /// The assembly itself, over source text in memory; AssembleFile and AssembleModel read the files and
 /// call it. Returns true when the model has errors; the listing goes to `listing`.

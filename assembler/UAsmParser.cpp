@@ -393,6 +393,8 @@ bool TParser::BuildStatement()
     TStatement st;
     st.StatementType = statementType_;
     st.Label = labelName_;
+    st.SourceLine = s_.LineNumber();
+    const int operandsFrom = s_.Pos;   // the blank after the operation word
     model_.Statements.push_back(std::move(st));
     bool ok;
     switch (kStatementInfo[statementType_].Kind) {
@@ -410,9 +412,25 @@ bool TParser::BuildStatement()
         ok = AssignBlockNumber() && AssembleBlock();
         break;
     }
-    if (!s_.ErrorReported)
+    if (!s_.ErrorReported) {
+        Current().OperandText = OperandField(s_.Line(), operandsFrom, s_.Pos);
         s_.EchoLine(Current().Kind == skBlock ? Field4(Current().Number) + "  " : "     ");
+    }
     return ok && !s_.ErrorReported;
+}
+
+// The text between the operation word and where the operands' scan stopped, without the blanks around it.
+std::string TParser::OperandField(const std::string& line, int from, int to)
+{
+    size_t begin = static_cast<size_t>(std::max(from, 1) - 1);
+    size_t end = std::min(static_cast<size_t>(std::max(to, 1) - 1), line.size());
+    if (begin >= end)
+        return {};
+    std::string text = line.substr(begin, end - begin);
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A block label names one block; after START a repeated label means that same block again.

@@ -71,6 +71,7 @@ private:
     bool AssembleClear();
 
     TStatement& Current() { return model_.Statements.back(); }
+    static std::string OperandField(const std::string& line, int from, int to);
     TEntityRef NextBlock() const;
 
     TScanner& s_;

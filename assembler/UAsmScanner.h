@@ -30,6 +30,7 @@ public:
 
     const std::string& Line() const { return line_; }
     int PaddedLength() const { return static_cast<int>(line_.size()); }
+    int LineNumber() const { return lineCounter_; }   ///< 1-based, of the line last read
 
     char Ch = ' ';             ///< the character at Pos, upper case
     int Pos = 0;               ///< 1-based scan position; 0 before the first character

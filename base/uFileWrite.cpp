@@ -254,12 +254,8 @@ std::string RefusalText(const TReadableFile& file)
     return {};
 }
 
-std::string ReadWholeFile(const std::string& path)
+void ReadToEnd(TReadableFile& file, std::string& bytes)
 {
-    TReadableFile file = OpenReadableFile(path);
-    if (file.Fd < 0)
-        Fail("Datoteka ne moze da se procita:", path, RefusalText(file));
-    std::string bytes;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(file.Fd, buffer, sizeof buffer);
@@ -268,17 +264,26 @@ std::string ReadWholeFile(const std::string& path)
                 continue;
             file.Refusal = TReadRefusal::System;
             file.Error = errno;
-            break;
+            return;
         }
         if (n == 0)
-            break;
+            return;
         bytes.append(buffer, static_cast<size_t>(n));
-        // a file that grows while it is read is held to the same bound
+        // a file that grows while it is read, or a stream, is held to the same bound
         if (static_cast<std::int64_t>(bytes.size()) > kMaxReadBytes) {
             file.Refusal = TReadRefusal::TooLarge;
-            break;
+            return;
         }
     }
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    TReadableFile file = OpenReadableFile(path);
+    if (file.Fd < 0)
+        Fail("Datoteka ne moze da se procita:", path, RefusalText(file));
+    std::string bytes;
+    ReadToEnd(file, bytes);
     ::close(file.Fd);
     if (file.Refusal != TReadRefusal::None)
         Fail("Datoteka ne moze da se procita:", path, RefusalText(file));

@@ -58,6 +58,9 @@ struct TReadableFile {
 
 /// Opens a plain file of at most kMaxReadBytes for reading; a pipe or a device is never waited on.
 TReadableFile OpenReadableFile(const std::string& path);
+/// Reads file.Fd to its end into bytes, at most kMaxReadBytes (TooLarge beyond); the refusal, if any,
+/// is set in `file`. The caller closes the descriptor.
+void ReadToEnd(TReadableFile& file, std::string& bytes);
 /// The reason of a refusal as the window shows it.
 std::string RefusalText(const TReadableFile& file);
 

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <linux/magic.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/magic.h>
 #include <sys/vfs.h>
+#endif
 
 namespace {
 
@@ -32,6 +34,7 @@ bool IsPseudoFolder(const std::string& path)
     for (const char* folder : {"/proc", "/sys", "/dev"})
         if (UnderFolder(real, folder))
             return true;
+#if defined(__linux__)
     struct statfs fs {};
     if (::statfs(real.c_str(), &fs) != 0)
         return false;
@@ -51,6 +54,9 @@ bool IsPseudoFolder(const std::string& path)
     default:
         return false;
     }
+#else
+    return false;
+#endif
 }
 
 std::string SafeStartFolder(const std::vector<std::string>& candidates)

@@ -6,6 +6,7 @@
 
 namespace {
 volatile std::sig_atomic_t gExpired = 0;
+bool gStopped = false;
 
 void OnExpiry(int) { gExpired = 1; }
 }   // namespace
@@ -28,4 +29,12 @@ void TProcessorTimeLimit::Start(double seconds)
     ::setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
-bool TProcessorTimeLimit::Expired() { return gExpired != 0; }
+bool TProcessorTimeLimit::GoOn()
+{
+    if (gExpired == 0)
+        return true;
+    gStopped = true;
+    return false;
+}
+
+bool TProcessorTimeLimit::StoppedTheRun() { return gStopped; }

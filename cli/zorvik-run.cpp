@@ -1,20 +1,22 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
+#include "ExperimentOptions.h"
 #include "ProcessorTimeLimit.h"
+#include "RunInput.h"
 #include "UAsm.h"
+#include "UResultJson.h"
 #include "USimulator.h"
+#include "zorvik-run-graph.h"
 #include "uFileWrite.h"
+#include "uPlaces.h"
+#include "zorvik-run-inspect.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -45,38 +47,11 @@ private:
     int width_;
 };
 
-/// The result tables as a JSON array of {title, cols, rows, colWidth, cells}.
-std::string TablesJson(const TResultPages* pages)
-{
-    nlohmann::ordered_json tables = nlohmann::ordered_json::array();
-    if (pages)
-        for (const TResultTable& table : *pages)
-            tables.push_back({{"title", table.Title},
-                              {"cols", table.Cols},
-                              {"rows", table.Rows},
-                              {"colWidth", table.ColWidth},
-                              {"cells", table.Cells}});
-    return tables.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-}
-
 /// Replaces `path` only once the new contents are completely written.
 bool WriteFileSafely(const fs::path& path, const std::string& bytes, std::string& why)
 {
     why = TryWriteFileReplacing(path.string(), bytes);
     return why.empty();
-}
-
-/// Why the model cannot be read, in the runner's words; empty when it can.
-std::string WhyNotReadable(const std::string& model)
-{
-    const TReadableFile file = OpenReadableFile(model);
-    switch (file.Refusal) {
-    case TReadRefusal::None: ::close(file.Fd); return {};
-    case TReadRefusal::System: return std::strerror(file.Error);
-    case TReadRefusal::NotPlain: return "not a plain file";
-    case TReadRefusal::TooLarge: return "larger than " + std::to_string(kMaxReadBytes >> 20) + " MiB";
-    }
-    return {};
 }
 
 /// True when `path` names the model file itself, which no output may replace.
@@ -109,71 +84,122 @@ int main(int argc, char** argv)
     app.add_option("--timeout", timeout, "stop the run after SECONDS of processor time (exit status 4)")
         ->option_text("SECONDS")
         ->check(CLI::PositiveNumber);
-    app.add_option("MODEL", model, "the model, MODEL.gps")->required();
+    TGraphOptions graphOptions;
+    AddGraphOptions(app, graphOptions);
+    TExperimentOptions experiment;
+    AddExperimentOptions(app, experiment);
+    TInspectionOptions inspection;
+    AddInspectionOptions(app, inspection);
+    app.add_option("MODEL", model, "the model, MODEL.gps; - reads it from standard input and writes the "
+                                   "listing and the report to standard output only");
+    app.set_version_flag("--version", "zorvik-run " ZORVIK_VERSION);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {   // --help, --version
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return ExitUsageOrFile;
     }
-
-    if (const std::string why = WhyNotReadable(model); !why.empty()) {
-        std::cerr << "zorvik-run: cannot read the model " << model << ": " << why << "\n";
+    if (!experiment.Summarize.empty())
+        return SummarizeParts(experiment);
+    if (const std::string wrong = ExperimentUsageError(experiment); !wrong.empty() || model.empty()) {
+        std::cerr << "zorvik-run: " << (model.empty() ? "MODEL is required" : wrong) << "\n";
         return ExitUsageOrFile;
     }
-    if (timeout > 0)
-        TProcessorTimeLimit::Start(timeout);
-    const fs::path listingPath = fs::path(model).replace_extension(".lst");
-    const fs::path reportPath = fs::path(model).replace_extension(".rez");
-    for (const fs::path& output : {listingPath, reportPath, fs::path(tablesPath)})
-        if (!output.empty() && IsTheModel(output, model)) {
+    if (const std::string wrong = inspection.Check(); !wrong.empty() || (inspection.Any() && experiment.RunsModel())) {
+        std::cerr << "zorvik-run: " << (wrong.empty() ? "--trace, --series and --snapshot-at look inside one run, not "
+                                                        "an experiment" : wrong) << "\n";
+        return ExitUsageOrFile;
+    }
+
+    if (timeout > 0 && experiment.RunsModel()) {
+        std::cerr << "zorvik-run: --timeout bounds one run, not an experiment\n";
+        return ExitUsageOrFile;
+    }
+
+    std::string why;
+    const std::optional<std::string> source = ReadModelText(model, why);
+    if (!source) {
+        std::cerr << "zorvik-run: cannot read the model " << (model == "-" ? "from standard input" : model) << ": "
+                  << why << "\n";
+        return ExitUsageOrFile;
+    }
+    // A model from standard input leaves no files: its listing and report go to standard output.
+    const bool piped = model == "-";
+    const fs::path listingPath = piped ? fs::path() : fs::path(model).replace_extension(".lst");
+    const fs::path reportPath = piped ? fs::path() : fs::path(model).replace_extension(".rez");
+    std::vector<fs::path> outputs{listingPath, reportPath, fs::path(tablesPath)};
+    for (const std::string& output : inspection.Outputs())
+        outputs.emplace_back(output);
+    for (const fs::path& output : outputs)
+        if (!piped && !output.empty() && IsTheModel(output, model)) {
             std::cerr << "zorvik-run: " << output.string() << " is the model itself; it would be overwritten\n";
             return ExitUsageOrFile;
         }
 
+    if (!CheckGraphOutputs(graphOptions, model))
+        return ExitUsageOrFile;
+
+    if (timeout > 0)
+        TProcessorTimeLimit::Start(timeout);
+
     std::unique_ptr<TMSLst> listing;
-    fs::path messages = fs::path(ExecutableDir()) / "GPSSASM.ERR";
-    bool errors = AssembleFile(model, messages.string(), listing);
+    const std::string dataDir = FindDataDir(ExecutableDir());
+    bool errors = AssembleSource(*source, MessageFileSource(dataDir + "GPSSASM.ERR"), listing);
 
     // A file that cannot be written is told at once; what it would have held still goes to standard output.
     bool written = true;
-    std::string why;
-    if (!WriteFileSafely(listingPath, listing->Text(), why)) {
+    if (piped) {
+        std::cout << listing->Text() << std::flush;   // the report, if any, follows it
+    } else if (!WriteFileSafely(listingPath, listing->Text(), why)) {
         std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";
         written = false;
     }
     if (errors) {
-        std::cout << listing->Text() << std::flush;
+        if (!piped)
+            std::cout << listing->Text() << std::flush;
         return written ? ExitAssemblerErrors : ExitUsageOrFile;
     }
+    PrintModelWarnings(graphOptions, AssembledModel());
     if (check)
-        return written ? ExitClean : ExitUsageOrFile;
+        return WriteGraphOutputs(graphOptions, AssembledModel(), nullptr) && written ? ExitClean : ExitUsageOrFile;
 
+    if (experiment.RunsModel())
+        return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
     TConsoleHost host(width);
     RunState().Reference = reference;
-    const fs::path simulatorMessages = fs::path(ExecutableDir()) / "GPSS.ERR";
-    std::function<bool(TRunState&)> goOn;
-    if (timeout > 0)
-        goOn = [](TRunState&) { return !TProcessorTimeLimit::Expired(); };
-    const bool finished = RunModel(host, AssembledModel(), simulatorMessages.string(), goOn);
+    const std::string inspectionFailed =
+        inspection.Any() ? RunInspecting(inspection, host, AssembledModel(), dataDir + "GPSS.ERR") : "";
+    // the end message of a plain run waits for the files, so that a failure to write one comes before it
+    if (!inspection.Any())
+        RunModel(host, AssembledModel(), dataDir + "GPSS.ERR",
+                 timeout > 0 ? std::function<bool(TRunState&)>([](TRunState&) { return TProcessorTimeLimit::GoOn(); })
+                             : std::function<bool(TRunState&)>());
+    const bool finished = !TProcessorTimeLimit::StoppedTheRun();
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
 
-    if (!WriteFileSafely(reportPath, reportText, why)) {
+    if (!piped && !WriteFileSafely(reportPath, reportText, why)) {
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
         written = false;
     }
-    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, TablesJson(run.ResultPages.get()), why)) {
+    if (!tablesPath.empty() && !WriteFileSafely(tablesPath, ResultTablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
         written = false;
     }
+    if (!inspectionFailed.empty()) {
+        std::cerr << "zorvik-run: " << inspectionFailed << "\n";
+        written = false;
+    }
+    if (!WriteGraphOutputs(graphOptions, AssembledModel(), &run))
+        written = false;
     if (!finished)
         std::cerr << "zorvik-run: the run has used up its " << timeout
                   << " s of processor time; the report holds the batches finished before\n";
-    host.ShowMessage(EndMessage(run, finished));
+    if (!inspection.Any())
+        host.ShowMessage(EndMessage(run, finished));
     std::cout << reportText << std::flush;
     if (!written)
         return ExitUsageOrFile;

@@ -1,63 +1,24 @@
 // Runs the batch runner as a user would, from the program directory where the tests run.
-#include <gtest/gtest.h>
+#include "ZorvikRunTestSupport.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
+#include <tuple>
 
 namespace {
-struct TRun {
-    int Status = -1;
-    std::string Out;
-};
-
-TRun RunProgram(const std::string& arguments, const std::string& errors = "/dev/null")
-{
-    TRun run;
-    std::string command = (fs::current_path() / "zorvik-run").string() + " " + arguments + " 2>" + errors;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Out.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class ZorvikRun : public ::testing::Test {
+/// The runner's tests on a small tmpfs of their own, mounted in a mount namespace of this test process
+/// and its children.
+class ZorvikRunFullDisk : public ZorvikRun {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("zorvik-run-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
     void TearDown() override
     {
         if (mounted_)
             ::umount2(dir_.c_str(), MNT_DETACH);
-        fs::remove_all(dir_);
+        ZorvikRun::TearDown();
     }
-    /// Mounts a small tmpfs on the folder, in a mount namespace of this test process and its children.
     bool MountTmpfs(const char* options)
     {
         static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0 &&
@@ -66,18 +27,8 @@ protected:
         return mounted_;
     }
     bool mounted_ = false;
-    fs::path Model(const std::string& name, const std::string& text)
-    {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-        return dir_ / name;
-    }
-    fs::path dir_;
 };
-
-const char* const kShop =
-    " SIMULATE\r\n GENERATE 10,3\r\n QUEUE 1\r\n SEIZE 2\r\n DEPART 1\r\n ADVANCE 8,2\r\n"
-    " RELEASE 2\r\n TERMINATE 1\r\n START 20\r\n END\r\n";
-}  // namespace
+}   // namespace
 
 TEST_F(ZorvikRun, ACleanModelWritesItsListingBesideItAndPrintsNothing)
 {
@@ -251,7 +202,7 @@ TEST_F(ZorvikRun, ALongModelOfCommentsBelowTheBoundStillRuns)
 
 // A file system too full for the report (or for the listing as well): the report still comes on standard
 // output, each failure is told when it happens, before the end message, and the old report stays whole.
-TEST_F(ZorvikRun, OnAFullDiskTheReportStillComesOutAndTheFailureIsToldAtOnce)
+TEST_F(ZorvikRunFullDisk, OnAFullDiskTheReportStillComesOutAndTheFailureIsToldAtOnce)
 {
     const std::string expected = RunProgram(Model("shop.gps", kShop).string()).Out;
     ASSERT_NE(expected, "");
@@ -303,4 +254,95 @@ TEST_F(ZorvikRun, ATimeoutStopsTheRunWithFourAndTheReportsOfTheBatchesBefore)
     EXPECT_EQ(RunProgram("--timeout 60 " + Model("shop.gps", kShop).string()).Status, 0);
     EXPECT_EQ(RunProgram("--timeout 0 " + model.string()).Status, 3);
     EXPECT_EQ(RunProgram("--timeout soon " + model.string()).Status, 3);
+    EXPECT_EQ(RunProgram("--timeout 5 --replications 3 " + model.string()).Status, 3);
+}
+
+TEST_F(ZorvikRun, VersionAndHelpAnswerWithoutAModel)
+{
+    TRun version = RunProgram("--version");
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "zorvik-run " ZORVIK_VERSION "\n");
+    TRun help = RunProgram("--help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("--version"), std::string::npos);
+}
+
+// "-": the model from standard input, the listing and the report on standard output, and no file
+// anywhere, for the same bytes that a run on the file gives.
+TEST_F(ZorvikRun, AModelFromStandardInputWritesTheListingAndReportToStandardOutputOnly)
+{
+    const fs::path piped = dir_ / "piped";
+    fs::create_directories(piped);
+    const fs::path model = Model("shop.gps", kShop);
+    ASSERT_EQ(RunProgram(model.string()).Status, 0);
+    const std::string expected = ReadBytes(dir_ / "shop.lst") + ReadBytes(dir_ / "shop.rez");
+
+    const std::string command = "cd " + piped.string() + " && " + (fs::current_path() / "zorvik-run").string();
+    for (const auto& [arguments, status, out, runs] :
+         {std::tuple{std::string(" - <") + model.string(), 0, expected, true},
+          std::tuple{std::string(" --check - <") + model.string(), 0, ReadBytes(dir_ / "shop.lst"), false},
+          std::tuple{std::string(" - <") + Model("bad.gps", "SEIZE  1\r\nEND\r\n").string(), 1, std::string(), false}}) {
+        SCOPED_TRACE(arguments);
+        FILE* pipe = ::popen((command + arguments + " 2>" + (dir_ / "stderr").string()).c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string got;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            got.append(buffer, n);
+        const int result = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(result), status);
+        if (status == 0)
+            EXPECT_EQ(got, out);
+        else
+            EXPECT_NE(got.find("Error detected\r\n"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(piped));
+        EXPECT_EQ(ReadBytes(dir_ / "stderr") == "Simulacija je uspesno zavrsena\n", runs);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "bad.lst"));
+}
+
+TEST_F(ZorvikRun, AModelThatCannotBeReadIsNamedWithTheSystemsReason)
+{
+    const std::string errors = (dir_ / "stderr").string();
+    EXPECT_EQ(RunProgram((dir_ / "missing.gps").string(), errors).Status, 3);
+    EXPECT_EQ(ReadBytes(errors),
+              "zorvik-run: cannot read the model " + (dir_ / "missing.gps").string() + ": No such file or directory\n");
+    EXPECT_EQ(RunProgram(dir_.string(), errors).Status, 3);
+    EXPECT_EQ(ReadBytes(errors), "zorvik-run: cannot read the model " + dir_.string() + ": not a plain file\n");
+}
+
+TEST_F(ZorvikRun, DiagramTheoryAndWarningsAreWrittenOnlyWhenAskedAndChangeNothingElse)
+{
+    // a RELEASE with nothing seized before it: a warning; the shop itself is a queueing system
+    const std::string text = std::string(kShop).replace(std::string(kShop).find(" END"), 4,
+                                                        " GENERATE 50\r\n RELEASE 7\r\n TERMINATE\r\n END");
+    fs::path model = Model("shop.gps", text);
+    TRun plain = RunProgram(model.string(), (dir_ / "plain.err").string());
+    const std::string plainReport = ReadBytes(dir_ / "shop.rez");
+    EXPECT_EQ(ReadBytes(dir_ / "plain.err"), "Simulacija je uspesno zavrsena\n");
+
+    TRun run = RunProgram("--warnings --diagram " + (dir_ / "shop.svg").string() + " --theory " +
+                              (dir_ / "shop.json").string() + " " + model.string(),
+                          (dir_ / "run.err").string());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, plain.Out);
+    EXPECT_EQ(ReadBytes(dir_ / "shop.rez"), plainReport);
+    const std::string errors = ReadBytes(dir_ / "run.err");
+    EXPECT_EQ(errors.rfind("Upozorenje: Blok 9 (RELEASE 7, red 11): ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(" nema bloka SEIZE za uredjaj 7\nSimulacija je uspesno zavrsena\n"), std::string::npos);
+
+    const std::string svg = ReadBytes(dir_ / "shop.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<g class=\"block\" id=\"b4\" data-line=\"5\" data-kind=\"DEPART\">"), std::string::npos);
+    EXPECT_NE(svg.find(">N 20  W 0</text>"), std::string::npos) << "the TERMINATE's counts";
+    const std::string theory = ReadBytes(dir_ / "shop.json");
+    EXPECT_NE(theory.find("\"ran\": true"), std::string::npos);
+    EXPECT_NE(theory.find("\"notRecognised\""), std::string::npos);
+
+    // with --check: the diagram without counts
+    EXPECT_EQ(RunProgram("--check --diagram " + (dir_ / "check.svg").string() + " " + model.string()).Status, 0);
+    EXPECT_EQ(ReadBytes(dir_ / "check.svg").find(">N "), std::string::npos);
+    // an output that is the model itself is refused before anything is written
+    EXPECT_EQ(RunProgram("--diagram " + model.string() + " " + model.string()).Status, 3);
+    EXPECT_EQ(ReadBytes(model), text);
 }

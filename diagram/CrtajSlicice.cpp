@@ -1,10 +1,12 @@
 // Draws the pictures that come with the program: the block symbols of the diagram window (into the
-// program directory's Slicice folder) and the splash and About pictures (built into the program).
+// program directory's Slicice folder), the splash and About pictures (built into the program) and the
+// program's icon for the desktop (zorvik.svg and zorvik-N.png in ICON_FOLDER, when given).
 // Run by the build, so the pictures are made the same way on every machine and none is stored.
 //
-//   zorvik_slicice SLICICE_FOLDER PICTURE_FOLDER
+//   zorvik_slicice SLICICE_FOLDER PICTURE_FOLDER [ICON_FOLDER]
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -217,6 +220,124 @@ QImage About()
     return image;
 }
 
+// --- the icon: a small GENERATE, ADVANCE, TERMINATE column on a blue tile, on a 256-unit grid -----
+
+constexpr qreal kIconGrid = 256;
+const QColor kIconTop(0x1F, 0x6F, 0x8B);
+const QColor kIconBottom(0x0B, 0x1E, 0x4A);
+
+struct TIconPart {
+    QPainterPath Shape;
+    bool Filled;   // a white symbol with an ink outline; otherwise a white flow line
+};
+
+std::vector<TIconPart> IconParts()
+{
+    std::vector<TIconPart> parts;
+    QPainterPath generate;   // flat top, round bottom
+    generate.moveTo(64, 30);
+    generate.lineTo(192, 30);
+    generate.lineTo(192, 62);
+    generate.cubicTo(192, 86, 64, 86, 64, 62);
+    generate.closeSubpath();
+    parts.push_back({generate, true});
+    QPainterPath advance;
+    advance.addRect(QRectF(80, 108, 96, 48));
+    parts.push_back({advance, true});
+    QPainterPath terminate;   // round top, flat bottom
+    terminate.moveTo(64, 226);
+    terminate.lineTo(64, 206);
+    terminate.cubicTo(64, 178, 192, 178, 192, 206);
+    terminate.lineTo(192, 226);
+    terminate.closeSubpath();
+    parts.push_back({terminate, true});
+    for (qreal top : {80.0, 156.0}) {
+        QPainterPath flow;
+        flow.moveTo(128, top);
+        flow.lineTo(128, top + 18);
+        parts.push_back({flow, false});
+        QPainterPath head;
+        head.moveTo(118, top + 16);
+        head.lineTo(138, top + 16);
+        head.lineTo(128, top + 28);
+        head.closeSubpath();
+        parts.push_back({head, true});
+    }
+    return parts;
+}
+
+QImage IconPng(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / kIconGrid, size / kIconGrid);
+    QLinearGradient tile(0, 0, 0, kIconGrid);
+    tile.setColorAt(0, kIconTop);
+    tile.setColorAt(1, kIconBottom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(8, 8, 240, 240), 40, 40);
+    for (const TIconPart& part : IconParts()) {
+        p.setPen(part.Filled ? QPen(kInk, 6) : QPen(Qt::white, 10));
+        p.setBrush(part.Filled ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+        p.drawPath(part.Shape);
+    }
+    return image;
+}
+
+QString SvgPath(const QPainterPath& path)
+{
+    QString d;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement: d += QStringLiteral("M%1 %2 ").arg(e.x).arg(e.y); break;
+        case QPainterPath::LineToElement: d += QStringLiteral("L%1 %2 ").arg(e.x).arg(e.y); break;
+        case QPainterPath::CurveToElement: d += QStringLiteral("C%1 %2 ").arg(e.x).arg(e.y); break;
+        case QPainterPath::CurveToDataElement: d += QStringLiteral("%1 %2 ").arg(e.x).arg(e.y); break;
+        }
+    }
+    return d.trimmed();
+}
+
+QString IconSvg()
+{
+    QString svg = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+        "  <defs><linearGradient id=\"tile\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+        "<stop offset=\"0\" stop-color=\"%1\"/><stop offset=\"1\" stop-color=\"%2\"/></linearGradient></defs>\n"
+        "  <rect x=\"8\" y=\"8\" width=\"240\" height=\"240\" rx=\"40\" fill=\"url(#tile)\"/>\n")
+                      .arg(kIconTop.name(), kIconBottom.name());
+    for (const TIconPart& part : IconParts())
+        svg += part.Filled
+                   ? QStringLiteral("  <path d=\"%1\" fill=\"#ffffff\" stroke=\"%2\" stroke-width=\"6\"/>\n")
+                         .arg(SvgPath(part.Shape), kInk.name())
+                   : QStringLiteral("  <path d=\"%1\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"10\"/>\n")
+                         .arg(SvgPath(part.Shape));
+    return svg + QStringLiteral("</svg>\n");
+}
+
+bool SaveIcons(const QDir& folder)
+{
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString path = folder.filePath(QStringLiteral("zorvik-%1.png").arg(size));
+        if (!IconPng(size).save(path, "PNG")) {
+            std::fprintf(stderr, "zorvik_slicice: cannot write %s\n", qPrintable(path));
+            ok = false;
+        }
+    }
+    QFile svg(folder.filePath(QStringLiteral("zorvik.svg")));
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(IconSvg().toUtf8()) < 0 || !svg.flush()) {
+        std::fprintf(stderr, "zorvik_slicice: cannot write %s\n", qPrintable(svg.fileName()));
+        ok = false;
+    }
+    return ok;
+}
+
 bool Save(const QImage& image, const QDir& folder, const char* name, const char* format)
 {
     const QString path = folder.filePath(QString::fromLatin1(name));
@@ -231,8 +352,8 @@ bool Save(const QImage& image, const QDir& folder, const char* name, const char*
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zorvik_slicice SLICICE_FOLDER PICTURE_FOLDER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: zorvik_slicice SLICICE_FOLDER PICTURE_FOLDER [ICON_FOLDER]\n");
         return 2;
     }
     const QDir symbols(QString::fromLocal8Bit(argv[1])), pictures(QString::fromLocal8Bit(argv[2]));
@@ -248,5 +369,9 @@ int main(int argc, char** argv)
     ok &= Save(Symbol(DrawStart), symbols, "Start.bmp", "BMP");
     ok &= Save(Splash(), pictures, "Splash.jpg", "JPG");
     ok &= Save(About(), pictures, "About.jpg", "JPG");
+    if (argc == 4) {
+        const QDir icons(QString::fromLocal8Bit(argv[3]));
+        ok &= QDir().mkpath(icons.path()) && SaveIcons(icons);
+    }
     return ok ? 0 : 1;
 }

@@ -27,9 +27,16 @@ namespace {
 
 std::string FilePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+QString& FolderBaseSetting()
+{
+    static QString folder;
+    return folder;
+}
+
 QString ProgramFolder(const char* name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+    const QString base = FolderBaseSetting().isEmpty() ? QCoreApplication::applicationDirPath() : FolderBaseSetting();
+    return QDir(base).filePath(QString::fromLatin1(name));
 }
 
 }  // namespace
@@ -199,6 +206,8 @@ void TFormDijagram::ArrangeSymbols()
     canvas->resize(extent);
 }
 
+void TFormDijagram::SetFolderBase(const QString& folder) { FolderBaseSetting() = folder; }
+
 // --- diagram ---------------------------------------------------------------------------------
 
 void TFormDijagram::TranslateToGpss()
@@ -272,6 +281,8 @@ void TFormDijagram::BitBtn5Click() { AddSymbol(TSimbolKind::Start); }
 
 void TFormDijagram::SpeedButton1Click()
 {
+    if (mayReplace_ && !mayReplace_())
+        return;
     ArrangeSymbols();
     TranslateToGpss();
     accept();

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <exception>
+#include <functional>
 
 class QFileDialog;
 class QFrame;
@@ -23,6 +24,9 @@ class TFormDijagram : public QDialog {
     Q_OBJECT
 public:
     explicit TFormDijagram(QWidget* parent = nullptr);
+    /// The folder that holds "BlokDijagram" and "BlokDijagrami" for windows made afterwards; unless
+    /// set, the program directory.
+    static void SetFolderBase(const QString& folder);
 
     const QList<TSimbol*>& Symbols() const { return Symbols_; }
     QScrollArea* sbDijagram() const { return sbDijagram_; }
@@ -39,6 +43,9 @@ public:
     /// Throws EInOutError; the symbols of the lines before a failing one stay appended. A file that
     /// would take the diagram past kMaxSymbols throws std::length_error and appends nothing.
     int LoadDiagram(const QString& fileName);
+    /// Asked before a translation replaces the model's text (the main window's unsaved-changes
+    /// question); false keeps the window open and the text as it is.
+    void SetTranslationCheck(std::function<bool()> mayReplace) { mayReplace_ = std::move(mayReplace); }
 
 signals:
     /// The GPSS text of the diagram, line by line, to replace the main window's editor text.
@@ -72,4 +79,5 @@ private:
     QFrame* panVrh = nullptr;
     QFileDialog* odOtvori = nullptr;
     QFileDialog* sdSnimi = nullptr;
+    std::function<bool()> mayReplace_;
 };

@@ -215,10 +215,11 @@ void TAutoMenu::OSvezi_precicu()
     FPrecica->SetFANP(FAko_Nema_Precice);
     FPrecica->OnSelect = [this](QObject* sender, const QString& naziv) { Izabrana_precica(sender, naziv); };
     FPrecica->SetAuto_Ubaci(false);
+    // an absolute name (an installed program's list in the user's folder) stands as it is
     QString dir = FStartDir;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    FPrecica->SetImeFajla(dir + FFajlPrecice);
+    FPrecica->SetImeFajla(QDir::isAbsolutePath(FFajlPrecice) ? FFajlPrecice : dir + FFajlPrecice);
 }
 
 void TAutoMenu::itemclick(QAction* item)

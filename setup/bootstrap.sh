@@ -1,18 +1,20 @@
 # Shared set-up for ./zorvik and ./test: install what is missing, then configure and build.
 # Sourced, not run; expects ZORVIK_ROOT to be the project's root.
 
+# zorvik_missing_packages [LIST]: the packages of setup/LIST (debian-packages by default) not installed.
 zorvik_missing_packages() {
     local pkg missing=()
     while read -r pkg; do
         case "$pkg" in ''|'#'*) continue ;; esac
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-    done <"$ZORVIK_ROOT/setup/debian-packages"
+    done <"$ZORVIK_ROOT/setup/${1:-debian-packages}"
     printf '%s\n' "${missing[@]}"
 }
 
+# zorvik_install_packages [LIST]: installs what setup/LIST lacks, or says how.
 zorvik_install_packages() {
     local missing
-    missing=$(zorvik_missing_packages | tr '\n' ' ')
+    missing=$(zorvik_missing_packages "$@" | tr '\n' ' ')
     [ -z "${missing// /}" ] && return 0
     if [ "$(id -u)" != 0 ]; then
         echo "ZORVIK needs these Debian packages; install them with:" >&2

@@ -1,42 +1,82 @@
 #include "Main.h"
 
+#include "MainEditor.h"
+#include "MenuKitDialogs.h"
 #include "uFile.h"
+#include "uFileWrite.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
-#include <QInputMethodEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QThread>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 namespace {
 
 QString Text(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
+
+const char* CodecName(TTextEncoding encoding) { return encoding == TTextEncoding::Utf8 ? "UTF-8" : "windows-1250"; }
+
+/// Model text through the model's encoding; the initial byte-order mark is kept as a character.
+QString Decoded(const std::string& bytes, TTextEncoding encoding)
+{
+    QStringDecoder decoder(CodecName(encoding), QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+/// Characters back to the model's bytes; false when one of them has no place in the encoding.
+bool Encoded(const QString& text, TTextEncoding encoding, std::string& bytes)
+{
+    QStringEncoder encoder(CodecName(encoding), QStringConverter::Flag::ConvertInitialBom);
+    const QByteArray out = encoder.encode(text);
+    bytes.assign(out.constData(), static_cast<size_t>(out.size()));
+    return !encoder.hasError();
+}
 // File names are the file system's bytes, not 8-bit text.
 std::string NameBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
 QString NameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
-QString Joined(const TLines& lines)
+std::string JoinedBytes(const TLines& lines)
 {
-    QStringList list;
+    std::string text;
+    size_t size = 0;
     for (const std::string& line : lines)
-        list << Text(line);
-    return list.join('\n');
+        size += line.size() + 1;
+    text.reserve(size);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += lines[i];
+    }
+    return text;
 }
 
 /// A font of a control's own: its style is set too, so that a bold or italic window font does not
@@ -68,48 +108,45 @@ void IndentFirstLines(QTextEdit* view)
     all.endEditBlock();
 }
 
-bool Fits8Bit(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
-
-/// The model editor. A model is 8-bit text: a character it cannot hold (a š typed on a Serbian keyboard)
-/// is refused, as the diagram's text boxes refuse it, instead of being saved as "?".
-class TModelEditor : public QPlainTextEdit {
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (Fits8Bit(event->text()))
-            QPlainTextEdit::keyPressEvent(event);
-    }
-    void inputMethodEvent(QInputMethodEvent* event) override
-    {
-        if (Fits8Bit(event->commitString()))
-            QPlainTextEdit::inputMethodEvent(event);
-    }
-    void insertFromMimeData(const QMimeData* source) override
-    {
-        QString text = source->text();
-        text.removeIf([](QChar c) { return c.unicode() > 0xFF; });
-        insertPlainText(text);
-    }
-};
-
 }   // namespace
 
-/// The hidden sheet the simulator lays its result tables out for: its parent's width is theirs.
+/// The hidden sheet the simulator lays its result tables out for: its parent's width is theirs. A run
+/// on the worker thread shows its messages on the window's thread and waits until each is closed, and
+/// takes the width the sheet had when it began.
 class TAForm::THostSheet : public TSimulatorHost {
 public:
     explicit THostSheet(TAForm& form) : form_(form) {}
-    void ShowMessage(const std::string& text) override { form_.ShowMessage(text); }
-    void Beep() override { QApplication::beep(); }
-    int HostWidth() const override { return form_.pcSenka->width(); }
+    void ShowMessage(const std::string& text) override
+    {
+        OnWindowThread([&] { form_.ShowMessage(text); });
+    }
+    void Beep() override
+    {
+        OnWindowThread([] { QApplication::beep(); });
+    }
+    int HostWidth() const override { return OffWindowThread() ? width_ : form_.pcSenka->width(); }
+    void BeginRun() { width_ = form_.pcSenka->width(); }
 
 private:
+    bool OffWindowThread() const { return QThread::currentThread() != form_.thread(); }
+    void OnWindowThread(const std::function<void()>& show)
+    {
+        if (OffWindowThread())
+            QMetaObject::invokeMethod(&form_, show, Qt::BlockingQueuedConnection);
+        else
+            show();
+    }
+
     TAForm& form_;
+    int width_ = 0;
 };
 
 TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
+    : TAForm(engine, TProgramPlaces{programDir, programDir, programDir, programDir, "", true})
+{
+}
+
+TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
     : engine_(engine), host_(std::make_unique<THostSheet>(*this))
 {
     setObjectName("AForm");
@@ -118,14 +155,114 @@ TAForm::TAForm(TModelEngine& engine, const std::string& programDir)
     setFont(DesignedWindowFont());
     CreatePages();
     CreateMenus();
-    CreateAM();
+    CreateAM(places);
     ConnectEvents();
     workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
     FormCreate();
-    workspace_->StartUp(programDir);
+    workspace_->StartUp(places);
 }
 
 TAForm::~TAForm() = default;
+
+// {====== A run on the worker thread
+
+void TAForm::RunLive(const std::function<void()>& run, TRunWatch& watch)
+{
+    host_->BeginRun();
+    watch_ = &watch;
+    SetRunning(true);
+    QEventLoop loop;
+    std::exception_ptr failure;
+    // The window's thread stays in this loop while the run goes: it paints, shows the progress,
+    // takes the stop, and shows the run's messages as the run asks for them.
+    std::thread worker([&] {
+        try {
+            run();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, &TAForm::ShowProgress);
+    progress.start(200);
+    ShowProgress();
+    loop.exec();
+    worker.join();
+    progress.stop();
+    watch_ = nullptr;
+    SetRunning(false);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TAForm::ShowProgress()
+{
+    if (!watch_)
+        return;
+    const TRunProgress progress = watch_->Progress();
+    status_->setText(Text(ProgressText(progress)));
+    const std::optional<int> percent = ProgressPercent(progress);
+    progressBar_->setVisible(percent.has_value());
+    if (percent)
+        progressBar_->setValue(*percent);
+}
+
+void TAForm::SetRunning(bool running)
+{
+    // What would change the model, its files or its result tables waits for the run to end.
+    for (int n : {1, 2, 4, 5})
+        if (QAction* item = AM->Stavka(n))
+            item->setEnabled(!running);
+    if (AM->PonovoMeni())
+        AM->PonovoMeni()->setEnabled(!running && !AM->PonovoMeni()->actions().isEmpty());
+    for (QAction* item : {Simuliraj1, UnosGPSSprogramaprekografickogblokdijagrama1, IdiNaGresku1})
+        item->setEnabled(!running);
+    Prekini1->setEnabled(running);
+    kod->setReadOnly(running);
+    for (QWidget* control : {static_cast<QWidget*>(TabelaCB), static_cast<QWidget*>(VrstaCB)})
+        control->setEnabled(!running);
+    progressBar_->setVisible(false);
+    if (!running)
+        kod->setFocus();
+}
+
+void TAForm::Prekini1Click()
+{
+    if (watch_)
+        watch_->RequestStop();
+}
+
+// A close request while a run goes: the run is stopped first, then the window closes as ever.
+bool TAForm::MayCloseWhileRunning()
+{
+    if (!watch_)
+        return true;
+    if (AskYesNo("Simulacija je u toku. Da li zelite da je prekinete i zatvorite program?")) {
+        watch_->RequestStop();
+        closeAfterRun_ = true;
+    }
+    return false;
+}
+
+void TAForm::ShowStatus(const std::string& text) { status_->setText(Text(text)); }
+
+void TAForm::IdiNaGresku1Click()
+{
+    const std::optional<TSourcePlace> place = workspace_->ErrorPlace();
+    if (!place) {
+        ShowStatus("Nema greske na koju bi se moglo preci");
+        return;
+    }
+    ShowPage(TWorkspacePage::IzvorniKod);
+    kod->GoTo(place->Line, place->Column);
+}
+
+// }======
 
 void TAForm::CreatePages()
 {
@@ -156,6 +293,7 @@ void TAForm::CreatePages()
     };
 
     kod = new TModelEditor;
+    kod->setObjectName("kod");
     kod->setLineWrapMode(QPlainTextEdit::NoWrap);
     kod->setTabChangesFocus(false);
     textPage("TabKod", "Izvorni kod", kod, "kod", PixelFont("Courier New", 12));
@@ -211,6 +349,38 @@ void TAForm::CreateMenus()
     Stampajrezlutate1->setObjectName("Stampajrezlutate1");
     IskopirajrezultatenaClipboard1 = simulation->addAction("Kopiraj rezultate na \"clipboard\"");
     IskopirajrezultatenaClipboard1->setObjectName("IskopirajrezultatenaClipboard1");
+    SacuvajRezultatePDF1 = simulation->addAction("Sacuvaj rezultate kao PDF...");
+    SacuvajRezultatePDF1->setObjectName("SacuvajRezultatePDF1");
+    simulation->addSeparator();
+    Prekini1 = simulation->addAction("Prekini simulaciju");
+    Prekini1->setObjectName("Prekini1");
+    Prekini1->setShortcut(Qt::Key_Escape);
+    Prekini1->setEnabled(false);
+    IdiNaGresku1 = simulation->addAction("Idi na gresku");
+    IdiNaGresku1->setObjectName("IdiNaGresku1");
+    IdiNaGresku1->setShortcut(Qt::Key_F8);
+    Simuliraj1->setShortcut(Qt::Key_F9);
+
+    QMenu* edit = menuBar()->addMenu("&Uredi");
+    edit->setObjectName("Uredi1");
+    Trazi1 = edit->addAction("Trazi...");
+    Trazi1->setObjectName("Trazi1");
+    Trazi1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Zameni1 = edit->addAction("Trazi i zameni...");
+    Zameni1->setObjectName("Zameni1");
+    Zameni1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+
+    // the status line: what the last command came to, and the progress of a run
+    status_ = new QLabel(this);
+    status_->setObjectName("StatusLinija");
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName("NapredakSimulacije");
+    progressBar_->setRange(0, 100);
+    progressBar_->setMaximumWidth(240);
+    progressBar_->hide();
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(progressBar_);
 }
 
 void TAForm::ConnectEvents()
@@ -224,6 +394,21 @@ void TAForm::ConnectEvents()
     command(Simuliraj1, &TAForm::Simuliraj1Click);
     command(Stampajrezlutate1, &TAForm::Stampajrezlutate1Click);
     command(IskopirajrezultatenaClipboard1, &TAForm::IskopirajrezultatenaClipboard1Click);
+    command(SacuvajRezultatePDF1, &TAForm::SacuvajRezultatePDF1Click);
+    command(Prekini1, &TAForm::Prekini1Click);
+    command(IdiNaGresku1, &TAForm::IdiNaGresku1Click);
+    finder_ = new TFindDialog(kod, this);
+    connect(Trazi1, &QAction::triggered, this, [this] { finder_->Open(false); });
+    connect(Zameni1, &QAction::triggered, this, [this] { finder_->Open(true); });
+    connect(finder_, &TFindDialog::Edited, this, [this] { RunCommand([this] { kodKeyUp(); }); });
+    greske->viewport()->installEventFilter(this);
+    greske->installEventFilter(this);
+    // the caption's mark of unsaved work follows the Program menu's commands
+    for (int n = 1; n <= TAutoMenu::ItemCount; ++n)
+        if (QAction* item = AM->Stavka(n))
+            connect(item, &QAction::triggered, this, &TAForm::UpdateCaption);
+    if (AM->PonovoMeni())
+        connect(AM->PonovoMeni(), &QMenu::triggered, this, &TAForm::UpdateCaption);
 }
 
 void TAForm::FormCreate()
@@ -237,13 +422,14 @@ void TAForm::FormCreate()
 
 // The Program menu: the menu component builds it, asks its questions, keeps the recent models in
 // "ZORVIK.ini" and takes over the window's close request; the window answers its events.
-void TAForm::CreateAM()
+void TAForm::CreateAM(const TProgramPlaces& places)
 {
     AM = new TAutoMenu(this);
     AM->setObjectName("AM");
     AM->SetPrecica(true);
     AM->SetMeni(Program1);
-    AM->SetFajlPrecice("ZORVIK.ini");
+    // In a folder of its own the list lies in the start directory; otherwise in the user's folder.
+    AM->SetFajlPrecice(places.OwnFolder ? QStringLiteral("ZORVIK.ini") : NameText(places.ConfigDir + "ZORVIK.ini"));
     AM->SetFilter("GPSS models(*.gps)|*.GPS");
     AM->SetNaziv_sa_ekstenzijom(false);
     AM->SetAuto_promena_fonta(true);
@@ -253,18 +439,38 @@ void TAForm::CreateAM()
     AM->OnNovi = [this](QObject*) { AMNovi(); };
     AM->OnKraj = [this](QObject* sender, bool& CanClose) { AMKraj(sender, CanClose); };
     AM->OnOProgramu = [this](bool& dozvoli) { AMOProgramu(dozvoli); };
+    AM->Stavka(1)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    AM->Stavka(2)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    AM->Stavka(4)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 bool TAForm::Modified() const { return AM->Modified(); }
-void TAForm::SetModified(bool modified) { AM->SetModified(modified); }
+void TAForm::SetModified(bool modified)
+{
+    AM->SetModified(modified);
+    UpdateCaption();
+}
 std::string TAForm::CurrentName() const { return NameBytes(AM->CurrentName()); }
 
 // {====== Events of the window and the Program menu
 
-void TAForm::AMNovi() { workspace_->NewModel(); }
+void TAForm::AMNovi()
+{
+    workspace_->NewModel();
+    setWindowTitle(caption_);   // a new model has nothing unsaved
+}
 void TAForm::AMUcitaj(const QString& naziv) { workspace_->LoadModel(NameBytes(naziv)); }
-void TAForm::AMSnimi(const QString& naziv) { workspace_->SaveModel(NameBytes(naziv)); }
-void TAForm::AMKraj(QObject*, bool&) { workspace_->SaveWindowFont(); }
+void TAForm::AMSnimi(const QString& naziv)
+{
+    workspace_->SaveModel(NameBytes(naziv));
+    setWindowTitle(caption_);   // saved: the menu component clears its flag once this returns
+}
+void TAForm::AMKraj(QObject*, bool& CanClose)
+{
+    workspace_->SaveWindowFont();
+    if (workspace_->Running())
+        CanClose = MayCloseWhileRunning();
+}
 
 void TAForm::AMOProgramu(bool& dozvoli)
 {
@@ -318,12 +524,30 @@ bool TAForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == kod && event->type() == QEvent::KeyRelease)
         RunCommand([this] { kodKeyUp(); });
+    else if ((watched == greske->viewport() && event->type() == QEvent::MouseButtonDblClick) ||
+             (watched == greske && event->type() == QEvent::KeyPress &&
+              (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)))
+        RunCommand([this] { greskeLineChosen(); });
     else if (watched == centralWidget() && event->type() == QEvent::Resize)
         pcSenka->setGeometry(centralWidget()->rect());
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TAForm::kodKeyUp() { workspace_->NoteEdit(kod->document()->isModified()); }
+void TAForm::kodKeyUp()
+{
+    workspace_->NoteEdit(kod->document()->isModified());
+    UpdateCaption();
+}
+
+// A double click or Enter on the listing's error report goes to the error in the source.
+void TAForm::greskeLineChosen()
+{
+    const std::optional<int> errorLine = ListingErrorLine(workspace_->ListingText());
+    const int line = greske->textCursor().blockNumber();
+    if (errorLine && (line == *errorLine || line == *errorLine + 1))
+        IdiNaGresku1Click();
+}
 
 void TAForm::PageControlChange(int index)
 {
@@ -343,10 +567,18 @@ void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
         showDiagram_();
 }
 
-void TAForm::ReplaceSourceText(const QString& text)
+void TAForm::ReplaceSourceText(const QString& text) { workspace_->ReplaceSource(SplitLines(Bytes(text))); }
+
+bool TAForm::MayReplaceSource()
 {
-    kod->setPlainText(text);
-    ShowPage(TWorkspacePage::IzvorniKod);
+    bool may = false;   // a save that fails keeps the text
+    RunCommand([&] { may = AM->Proveri(); });
+    return may;
+}
+
+void TAForm::OpenModel(const QString& path)
+{
+    AM->Izabrana_precica(this, BezExt(QFileInfo(path).absoluteFilePath()));
 }
 
 void TAForm::Simuliraj1Click() { workspace_->Simulate(); }
@@ -366,23 +598,42 @@ void TAForm::RunCommand(const std::function<void()>& command)
 
 // {====== What the workspace shows
 
-void TAForm::ShowSource(const TLines& lines) { kod->setPlainText(Joined(lines)); }
+void TAForm::ShowSource(const TLines& lines) { kod->setPlainText(Decoded(JoinedBytes(lines), encoding_)); }
 
 // The raw text, not toPlainText(), which turns the byte 0xA0 (a no-break space) into a blank. The
 // document ends its lines with paragraph separators, and Shift+Return puts in a line separator; no
 // 8-bit character maps to either.
 TLines TAForm::EditedSource() const
 {
-    QString text = kod->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
-    return SplitLines(Bytes(text));
+    std::string bytes;
+    Encoded(RawSource(), encoding_, bytes);
+    return SplitLines(bytes);
 }
 
-void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Joined(lines)); }
+QString TAForm::RawSource() const
+{
+    QString text = kod->document()->toRawText();
+    return text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+}
+
+void TAForm::SetTextEncoding(TTextEncoding encoding) { encoding_ = encoding; }
+
+bool TAForm::SourceFits(TTextEncoding encoding) const
+{
+    std::string bytes;
+    return Encoded(RawSource(), encoding, bytes);
+}
+
+bool TAForm::AskYesNo(const std::string& question)
+{
+    return QtMenuKitDialogs().Ask(Text(question), false) == TOdgovor::Yes;
+}
+
+void TAForm::ShowListing(const TLines& lines) { greske->setPlainText(Decoded(JoinedBytes(lines), encoding_)); }
 
 void TAForm::ShowReport(const TLines& lines)
 {
-    Rezultati->setPlainText(Joined(lines));
+    Rezultati->setPlainText(Decoded(JoinedBytes(lines), encoding_));
     IndentFirstLines(Rezultati);
 }
 
@@ -393,7 +644,14 @@ void TAForm::ShowPage(TWorkspacePage page)
     pageChangeByProgram_ = false;
 }
 
-void TAForm::SetCaption(const std::string& caption) { setWindowTitle(NameText(caption)); }
+void TAForm::SetCaption(const std::string& caption)
+{
+    caption_ = NameText(caption);
+    UpdateCaption();
+}
+
+// A "*" after the caption while the model has unsaved changes.
+void TAForm::UpdateCaption() { setWindowTitle(AM && AM->Modified() ? caption_ + " *" : caption_); }
 
 void TAForm::ShowMessage(const std::string& text)
 {
@@ -437,6 +695,48 @@ void TAForm::PrintReport(const std::string& jobTitle)
         return;
     printer->setDocName(NameText(jobTitle));
     Rezultati->document()->print(printer.get());
+}
+
+QString TAForm::SaveName(const QString& title, const QString& filter)
+{
+    const std::optional<QString> name = QtMenuKitDialogs().SaveFileName({title, QString(), filter}, true);
+    return name ? *name : QString();
+}
+
+void WriteThroughTemporary(const QString& target, const std::function<void(const QString& path)>& write)
+{
+    // Qt writes the PDF itself; it is then put in place by the one writer, so that a failed write
+    // leaves an old file whole.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw EInOutError("Ne moze da se napravi privremeni direktorijum");
+    const QString path = scratch.filePath("out");
+    write(path);
+    if (!QFile::exists(path))
+        throw EInOutError("Fajl \"" + target.toStdString() + "\" nije napisan");
+    WriteFileReplacing(NameBytes(target), ReadWholeFile(NameBytes(path)));
+}
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path, const QString& title)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setDocName(title);
+    return printer;
+}
+
+void TAForm::SacuvajRezultatePDF1Click()
+{
+    if (workspace_->ReportText().size() <= 1) {
+        ShowMessage("Nema rezultata koji bi mogli da se sacuvaju!");
+        return;
+    }
+    const QString name = SaveName("Sacuvaj rezultate kao PDF", "PDF dokumenti (*.pdf)|*.pdf");
+    if (name.isEmpty())
+        return;
+    const QString title = NameText("Rezultati simulacije : (" + CurrentName() + ")");
+    WriteThroughTemporary(name, [&](const QString& path) { Rezultati->document()->print(PdfPrinter(path, title).get()); });
 }
 
 void TAForm::CopyReport()

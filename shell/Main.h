@@ -23,7 +23,10 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
+class TFindDialog;
+class TModelEditor;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
@@ -36,6 +39,8 @@ class TAForm : public QMainWindow, public TWorkspaceView, public TModelMenuState
     Q_OBJECT
 public:
     TAForm(TModelEngine& engine, const std::string& programDir);
+    /// The same for a program whose state and list may live outside its folder.
+    TAForm(TModelEngine& engine, const TProgramPlaces& places);
     ~TAForm() override;
 
     TModelWorkspace& Workspace() { return *workspace_; }
@@ -44,8 +49,14 @@ public:
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
     void SetAbout(std::function<void()> showAbout) { showAbout_ = std::move(showAbout); }
     void SetDiagramWindow(std::function<void()> showDiagram) { showDiagram_ = std::move(showDiagram); }
-    /// The diagram window's translation replaces the editor's text and brings the source page up.
+    /// The diagram window's translation replaces the editor's text and brings the source page up; the
+    /// model then counts as edited.
     void ReplaceSourceText(const QString& text);
+    /// The Program menu's unsaved-changes question, asked before the model's text is replaced: true
+    /// when the replacement may go on (saved, discarded or nothing unsaved).
+    bool MayReplaceSource();
+    /// Opens a model named on the command line as the Program menu opens a recent one.
+    void OpenModel(const QString& path);
     /// Where print jobs go; by default the system's default printer.
     void SetPrinterSource(TPrinterSource source) { printerSource_ = std::move(source); }
 
@@ -74,6 +85,11 @@ public slots:
     void Simuliraj1Click();
     void Stampajrezlutate1Click();
     void IskopirajrezultatenaClipboard1Click();
+    void SacuvajRezultatePDF1Click();
+    /// Stops the run that goes, as an error stop ends it.
+    void Prekini1Click();
+    /// Puts the cursor on the source line of the last error, from the listing or from the run.
+    void IdiNaGresku1Click();
     // The tables-and-charts page.
     void TabelaCBChange();
     void VrstaCBChange();
@@ -81,6 +97,10 @@ public slots:
     void CB3dClick();
     void KopirajClick();
     void StampajClick();
+    void SacuvajPDFClick();
+    /// The grid's table as tab-separated text on the clipboard, and as a CSV file.
+    void KopirajTabeluClick();
+    void SacuvajCSVClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +124,21 @@ private:
     void PrintReport(const std::string& jobTitle) override;
     void CopyReport() override;
     TSimulatorHost& ResultHost() override;
+    void RunLive(const std::function<void()>& run, TRunWatch& watch) override;
+    void ShowStatus(const std::string& text) override;
+    void SetTextEncoding(TTextEncoding encoding) override;
+    bool SourceFits(TTextEncoding encoding) const override;
+    bool AskYesNo(const std::string& question) override;
+
+    QString RawSource() const;
+    void ShowProgress();
+    void SetRunning(bool running);
+    bool MayCloseWhileRunning();
+    void UpdateCaption();
+    void greskeLineChosen();
+    void PrintChart(QPrinter& printer);
+    /// A file name from the save dialog, with the given filter; empty when the user cancels.
+    QString SaveName(const QString& title, const QString& filter);
 
     void FormCreate();
     void FormActivate();
@@ -115,7 +150,7 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
-    void CreateAM();
+    void CreateAM(const TProgramPlaces& places);
     void ConnectEvents();
 
     const TResultTable* SelectedTable() const;
@@ -134,9 +169,13 @@ private:
     TPrinterSource printerSource_;
     bool firstActivation_ = true;
     bool pageChangeByProgram_ = false;
+    TTextEncoding encoding_ = TTextEncoding::Utf8;
+    TRunWatch* watch_ = nullptr;    ///< the run that goes, if any
+    bool closeAfterRun_ = false;    ///< the user asked to close while it went
+    QString caption_ = "Zorvik";
 
     QTabWidget* PageControl = nullptr;
-    QPlainTextEdit* kod = nullptr;
+    TModelEditor* kod = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;
@@ -148,6 +187,14 @@ private:
     QAction* Stampajrezlutate1 = nullptr;
     QAction* IskopirajrezultatenaClipboard1 = nullptr;
     QAction* UnosGPSSprogramaprekografickogblokdijagrama1 = nullptr;
+    QAction* SacuvajRezultatePDF1 = nullptr;
+    QAction* Prekini1 = nullptr;
+    QAction* IdiNaGresku1 = nullptr;
+    QAction* Trazi1 = nullptr;
+    QAction* Zameni1 = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    TFindDialog* finder_ = nullptr;
 
     QLabel* Label1 = nullptr;
     QComboBox* TabelaCB = nullptr;
@@ -158,6 +205,9 @@ private:
     QCheckBox* mono = nullptr;
     QPushButton* Kopiraj = nullptr;
     QPushButton* Stampaj = nullptr;
+    QPushButton* SacuvajPDF = nullptr;
+    QPushButton* KopirajTabelu = nullptr;
+    QPushButton* SacuvajCSV = nullptr;
     QChartView* chart = nullptr;
     QChart* chartModel_ = nullptr;
     QBarSeries* Series1 = nullptr;
@@ -172,6 +222,11 @@ struct TDataKind {
     int Column;
 };
 std::vector<TDataKind> DataKindsFor(const std::string& title);
+
+/// Writes a file that Qt writes itself (a PDF) by way of a scratch file and the one file writer.
+void WriteThroughTemporary(const QString& target, const std::function<void(const QString& path)>& write);
+/// A printer that writes a PDF file.
+std::unique_ptr<QPrinter> PdfPrinter(const QString& path, const QString& title);
 
 /// The fixed text of the help page.
 QString HelpText();

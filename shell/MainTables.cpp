@@ -2,10 +2,13 @@
 // bar chart, flat or with depth faces, in colour or in black and white.
 #include "Main.h"
 
+#include "uFileWrite.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGraphicsPolygonItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -131,6 +134,17 @@ QWidget* TAForm::CreateTablesPage()
     gridPage->setObjectName("TabelarniPrikaz");
     auto* gridLayout = new QVBoxLayout(gridPage);
     gridLayout->setContentsMargins(0, 0, 0, 0);
+    auto* gridButtons = new QHBoxLayout;
+    gridButtons->setContentsMargins(4, 2, 4, 2);
+    KopirajTabelu = new QPushButton("Kopiraj", gridPage);
+    KopirajTabelu->setObjectName("KopirajTabelu");
+    KopirajTabelu->setToolTip("Tabela na \"clipboard\", kolone odvojene tabulatorom");
+    SacuvajCSV = new QPushButton("Sacuvaj kao CSV...", gridPage);
+    SacuvajCSV->setObjectName("SacuvajCSV");
+    gridButtons->addWidget(KopirajTabelu);
+    gridButtons->addWidget(SacuvajCSV);
+    gridButtons->addStretch();
+    gridLayout->addLayout(gridButtons);
     gridLayout->addWidget(sgTabela);
     sgTabela->hide();
     PageControl1->addTab(gridPage, "Tabelarni prikaz");
@@ -143,6 +157,9 @@ QWidget* TAForm::CreateTablesPage()
     connect(mono, &QCheckBox::clicked, this, [this] { RunCommand([this] { monoClick(); }); });
     connect(Kopiraj, &QPushButton::clicked, this, [this] { RunCommand([this] { KopirajClick(); }); });
     connect(Stampaj, &QPushButton::clicked, this, [this] { RunCommand([this] { StampajClick(); }); });
+    connect(SacuvajPDF, &QPushButton::clicked, this, [this] { RunCommand([this] { SacuvajPDFClick(); }); });
+    connect(KopirajTabelu, &QPushButton::clicked, this, [this] { RunCommand([this] { KopirajTabeluClick(); }); });
+    connect(SacuvajCSV, &QPushButton::clicked, this, [this] { RunCommand([this] { SacuvajCSVClick(); }); });
     return page;
 }
 
@@ -181,8 +198,14 @@ QWidget* TAForm::CreateChartPage()
     Kopiraj->setObjectName("Kopiraj");
     Stampaj = new QPushButton("Stampaj", optionGroup);
     Stampaj->setObjectName("Stampaj");
+    SacuvajPDF = new QPushButton("Sacuvaj kao PDF", optionGroup);
+    SacuvajPDF->setObjectName("SacuvajPDF");
+    for (QPushButton* button : {Kopiraj, Stampaj, SacuvajPDF}) {
+        // room between the caption and the button's border
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 28);
+    }
     for (QWidget* w : {static_cast<QWidget*>(CB3d), static_cast<QWidget*>(mono), static_cast<QWidget*>(Kopiraj),
-                       static_cast<QWidget*>(Stampaj)})
+                       static_cast<QWidget*>(Stampaj), static_cast<QWidget*>(SacuvajPDF)})
         optionLayout->addWidget(w);
 
     optionsLayout->addWidget(kindGroup);
@@ -199,7 +222,8 @@ void TAForm::CreateChart()
 {
     chartModel_ = new QChart;
     chartModel_->setObjectName("chartModel");
-    chartModel_->legend()->hide();
+    chartModel_->legend()->setVisible(true);
+    chartModel_->legend()->setAlignment(Qt::AlignTop);
     chartModel_->setTitle(QString());
     chartModel_->setBackgroundBrush(Qt::white);
     chartModel_->setBackgroundRoundness(0);
@@ -372,6 +396,11 @@ void TAForm::VrstaCBChange()
     Series1->setName(VrstaCB->currentText());
     if (Series1->count() > 0)
         Series1->barSets().first()->setLabel(VrstaCB->currentText());
+    // the axes say what they count: the rows' entity and the charted column's header
+    axisX_->setTitleText(CellText(*table, 0, 0));
+    axisY_->setTitleText(CellText(*table, column, 0));
+    // a lone bar no wider than a third of the plot
+    Series1->setBarWidth(std::min(0.6, axisX_->count() / 3.0));
 }
 
 void TAForm::CB3dClick() { RestyleChart(); }
@@ -464,8 +493,43 @@ void TAForm::StampajClick()
         return;
     if (printer->docName().isEmpty())
         printer->setDocName("Zorvik");
-    QPainter painter(printer.get());
-    const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+    PrintChart(*printer);
+}
+
+void TAForm::PrintChart(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const qreal scale = std::min(page.width() / chart->width(), page.height() / chart->height());
     chart->render(&painter, QRectF(0, 0, chart->width() * scale, chart->height() * scale), chart->rect());
+}
+
+void TAForm::SacuvajPDFClick()
+{
+    const QString name = SaveName("Sacuvaj grafikon kao PDF", "PDF dokumenti (*.pdf)|*.pdf");
+    if (name.isEmpty())
+        return;
+    WriteThroughTemporary(name, [&](const QString& path) { PrintChart(*PdfPrinter(path, "Zorvik")); });
+}
+
+void TAForm::KopirajTabeluClick()
+{
+    const TResultTable* table = SelectedTable();
+    if (!table || sgTabela->isHidden())
+        return;
+    const std::string text = ResultTableText(*table, '\t');
+    QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TAForm::SacuvajCSVClick()
+{
+    const TResultTable* table = SelectedTable();
+    if (!table || sgTabela->isHidden()) {
+        ShowMessage("Nije izabrana nijedna tabela!");
+        return;
+    }
+    const QString name = SaveName("Sacuvaj tabelu kao CSV", "CSV tabele (*.csv)|*.csv");
+    if (name.isEmpty())
+        return;
+    WriteFileReplacing(QFile::encodeName(name).toStdString(), ResultTableText(*table, ','));
 }

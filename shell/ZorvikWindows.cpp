@@ -7,6 +7,7 @@ TZorvikWindows::TZorvikWindows(TAForm& form) : About(&form), Splash(&form), Form
     form.SetAbout([this] { About.ShowModal(); });
     form.SetSplash([this] { Splash.exec(); });
     form.SetDiagramWindow([this] { FormDijagram.exec(); });
+    FormDijagram.SetTranslationCheck([&form] { return form.MayReplaceSource(); });
     QObject::connect(&FormDijagram, &TFormDijagram::TranslatedToGpss, &form,
                      [&form](const QStringList& lines) { form.ReplaceSourceText(lines.join(u'\n')); });
 }

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,6 +94,7 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("errorMark");   ///< the caret line of the first error
     QTest::addColumn<QString>("message");     ///< its line of GPSSASM.ERR
+    QTest::addColumn<QByteArray>("codec");    ///< what the editor reads the bytes as
 
     const std::string body = " SIMULATE\r\n GENERATE 10\r\n TERMINATE 1\r\n START 10\r\n";
     std::string low = "* ", high = "* ";   // every byte but CR and LF, in two comments of legal length
@@ -101,17 +103,21 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError_data()
             (c < 128 ? low : high) += static_cast<char>(c);
     QTest::newRow("every byte value in comments")
         << QByteArray::fromStdString(low + "\r\n" + high + "\r\n" + body + " GENERATE 10\xa0,2\r\n END\r\n")
-        << 8 << "^ Error   18" << "This character cannot start a statement or an operand.";
+        << 8 << "^ Error   18" << "This character cannot start a statement or an operand." << QByteArray("windows-1250");
     QTest::newRow("NUL bytes in a comment and an operand")
         << QByteArray::fromStdString(std::string("* a NUL \0 in a comment\r\n", 24) + " SIMULATE\r\n" +
                                      std::string(" GENERATE 10\0,2\r\n", 17) + " TERMINATE 1\r\n END\r\n")
-        << 5 << "^ Error   18" << "This character cannot start a statement or an operand.";
+        << 5 << "^ Error   18" << "This character cannot start a statement or an operand." << QByteArray("windows-1250");
     QTest::newRow("a line of 50,000 characters")
         << QByteArray::fromStdString(" SIMULATE\r\n* " + std::string(50000, 'x') + "\r\n" + body + " END\r\n")
-        << 7 << "^ Error    2" << "A line may hold at most 252 characters (a tab counts as five).";
+        << 7 << "^ Error    2" << "A line may hold at most 252 characters (a tab counts as five)." << QByteArray("windows-1250");
     QTest::newRow("a million lines without END")
         << QByteArray::fromStdString(body + Repeated("* one of a million comment lines\r\n", 1000000 - 4))
-        << 1000000 << "^ Error    1" << "The source ended before END; the model must end with END.";
+        << 1000000 << "^ Error    1" << "The source ended before END; the model must end with END." << QByteArray("windows-1250");
+    QTest::newRow("Serbian letters in UTF-8, a byte-order mark first")
+        << QByteArray("\xef\xbb\xbf* \xc5\xa1\xc4\x91\xc4\x8d\xc4\x87\xc5\xbe \xc5\xa0\xc4\x90\xc4\x8c\xc4\x86\xc5\xbd\r\n"
+                      " SIMULATE\r\n SEIZE \xc5\xa1" "alter\r\n END\r\n")
+        << 4 << "^ Error   18" << "This character cannot start a statement or an operand." << QByteArray("UTF-8");
 }
 
 void tst_HostileText::opensAssemblesAndShowsTheFirstError()
@@ -120,6 +126,7 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError()
     QFETCH(int, lines);
     QFETCH(QString, errorMark);
     QFETCH(QString, message);
+    QFETCH(QByteArray, codec);
 
     const QString name = dir_->filePath("hostile");
     WriteFileReplacing((name + ".gps").toStdString(), model.toStdString());
@@ -129,9 +136,14 @@ void tst_HostileText::opensAssemblesAndShowsTheFirstError()
     // The editor holds the file whole, one block a line, the NUL bytes as characters of their own.
     auto* kod = Child<QPlainTextEdit>("kod");
     QCOMPARE(kod->blockCount(), lines);
-    const QByteArray shown = kod->document()->toRawText().replace(QChar::ParagraphSeparator, '\n').toLatin1();
-    QCOMPARE(shown.size(), model.size() - lines - 1);   // CR LF shows as one break, the last as none
-    QVERIFY(shown == QByteArray(model).replace("\r\n", "\n").chopped(1));
+    // Bytes that are not UTF-8 are letters of Windows-1250, every one of them, the five it leaves
+    // undefined too.
+    const QString shown = kod->document()->toRawText().replace(QChar::ParagraphSeparator, '\n');
+    QStringDecoder decoder(codec.constData(), QStringConverter::Flag::ConvertInitialBom);
+    const QString expected = decoder.decode(QByteArray(model).replace("\r\n", "\n").chopped(1));
+    QVERIFY(!decoder.hasError());
+    QCOMPARE(shown.size(), expected.size());
+    QVERIFY(shown == expected);
 
     Child<QAction>("Simuliraj1")->trigger();
     QCOMPARE(answerer_.Messages, QStringList{"U modelu ima gresaka!!!"});

@@ -127,7 +127,7 @@ private slots:
     void clickingATabFocusesItsTextControl();
     void pageChangesByCommandsMoveNoFocus();
     void editingMarksTheModelModified();
-    void theEditorRefusesWhatAModelCannotHold();
+    void serbianLettersSurviveInTheModelsEncoding();
     void newAndLoadKeepTheLastGridButEmptyTheLists();
     void threeDimensionalFacesFollowTheCheckBox();
     void monochromeDrawsNoColour();
@@ -353,7 +353,7 @@ void tst_TAForm::controlsCarryTheirComponentNames()
     QCOMPARE(Child<QPushButton>("Stampaj")->text(), QString("Stampaj"));
     QVERIFY(Child<QComboBox>("VrstaCB"));
     QVERIFY(Child<QChartView>("chart")->chart()->title().isEmpty());
-    QVERIFY(!Child<QChartView>("chart")->chart()->legend()->isVisible());
+    QVERIFY(Child<QChartView>("chart")->chart()->legend()->isVisible());   // it names the data kind charted
 }
 
 void tst_TAForm::menusHaveTheirItemsAndNoShortcuts()
@@ -361,12 +361,13 @@ void tst_TAForm::menusHaveTheirItemsAndNoShortcuts()
     QStringList menus;
     for (QAction* a : Form().menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{"&Program", "Blok dijagram", "&Simulacija"}));
+    QCOMPARE(menus, (QStringList{"&Program", "Blok dijagram", "&Simulacija", "&Uredi"}));
     QStringList simulation;
     for (QAction* a : Child<QMenu>("Simulacija1")->actions())
         simulation << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(simulation,
-             (QStringList{"&Zapocni simulaciju", "-", "Stampaj rezultate", "Kopiraj rezultate na \"clipboard\""}));
+             (QStringList{"&Zapocni simulaciju", "-", "Stampaj rezultate", "Kopiraj rezultate na \"clipboard\"",
+                          "Sacuvaj rezultate kao PDF...", "-", "Prekini simulaciju", "Idi na gresku"}));
     QCOMPARE(Child<QMenu>("Graficki1")->actions().first()->text(),
              QString("Unos GPSS programa preko grafickog blok dijagrama"));
     QStringList program;
@@ -374,8 +375,17 @@ void tst_TAForm::menusHaveTheirItemsAndNoShortcuts()
         program << (a->isSeparator() ? "-" : a->text());
     QCOMPARE(program, (QStringList{"Novi", "&Ucitaj", "Ponovo ucitaj ...", "&Snimi", "Snimi pod &drugim nazivom",
                                    "-", "Font", "O programu", "&Kraj"}));
+    // The everyday keys, on the menus' own items so that they run the same commands; no other item has one.
+    const QMap<QString, QKeySequence> keys{{"Auto_Stavka1", QKeySequence("Ctrl+N")},
+                                           {"Auto_Stavka2", QKeySequence("Ctrl+O")},
+                                           {"Auto_Stavka4", QKeySequence("Ctrl+S")},
+                                           {"Simuliraj1", QKeySequence("F9")},
+                                           {"Prekini1", QKeySequence("Esc")},
+                                           {"IdiNaGresku1", QKeySequence("F8")},
+                                           {"Trazi1", QKeySequence("Ctrl+F")},
+                                           {"Zameni1", QKeySequence("Ctrl+H")}};
     for (QAction* a : Form().findChildren<QAction*>())
-        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
+        QVERIFY2(a->shortcut() == keys.value(a->objectName()), qPrintable(a->objectName()));
 }
 
 void tst_TAForm::fontsOfTheirOwnDoNotFollowTheWindowFont()
@@ -585,21 +595,64 @@ void tst_TAForm::anEmptiedChartShowsNoBarLabels()
     QTRY_COMPARE(labelInk(), 0);
 }
 
-void tst_TAForm::theEditorRefusesWhatAModelCannotHold()
+void tst_TAForm::serbianLettersSurviveInTheModelsEncoding()
 {
     auto* kod = Child<QPlainTextEdit>("kod");
+    auto bytesOf = [this](const char* name) {
+        QFile file(dir_->filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    // A new model: typed and pasted letters are saved in UTF-8 and read back the same.
     Type("* ");
     QKeyEvent scaron(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0161)));   // a Serbian keyboard's š
     QApplication::sendEvent(kod, &scaron);
     Type("alter");
-    QCOMPARE(kod->toPlainText(), QString("* alter"));
-    QApplication::clipboard()->setText(QString::fromUtf8(" \u010Dvor \u00E8"));   // č is refused, è is 8-bit
+    QApplication::clipboard()->setText(QString::fromUtf8(" A\u0161B\u0111C\u017ED"));
     kod->paste();
-    QCOMPARE(kod->toPlainText(), QString::fromUtf8("* alter vor \u00E8"));
-    Form().AMSnimi(dir_->filePath("banka"));
-    QFile saved(dir_->filePath("banka.gps"));
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray("* alter vor \xE8\r\n"));
+    QCOMPARE(kod->toPlainText(), QString::fromUtf8("* \u0161alter A\u0161B\u0111C\u017ED"));
+    Form().AMSnimi(dir_->filePath("novi"));
+    QCOMPARE(bytesOf("novi.gps"), QByteArray("* \xc5\xa1" "alter A\xc5\xa1" "B\xc4\x91" "C\xc5\xbe" "D\r\n"));
+    Form().AMNovi();
+    Form().AMUcitaj(dir_->filePath("novi"));
+    QCOMPARE(kod->toPlainText(), QString::fromUtf8("* \u0161alter A\u0161B\u0111C\u017ED"));
+
+    struct Case {
+        const char* what;
+        QByteArray file;      ///< as written on another system
+        QString shown;        ///< in the editor
+        QString typed;        ///< added at the end of the first line
+        QMessageBox::StandardButton answer;   ///< to the question whether to save in UTF-8
+        QByteArray saved;     ///< none: the file stays as it was
+    };
+    const Case cases[] = {
+        {"Windows-1250 stays Windows-1250", "* \x9a\xf0\xe8\xe6\x9e\r\n END\r\n", QString::fromUtf8("* šđčćž\n END"),
+         QString::fromUtf8(" Ž"), QMessageBox::Ok, "* \x9a\xf0\xe8\xe6\x9e \x8e\r\n END\r\n"},
+        {"an undefined byte of Windows-1250 keeps its value", "* \x81\x98\r\n", QString("* \u0081\u0098"), " x",
+         QMessageBox::Ok, "* \x81\x98 x\r\n"},
+        {"a letter Windows-1250 has no place for, saved in UTF-8 when the user agrees", "* \x9a\r\n",
+         QString::fromUtf8("* š"), QString::fromUtf8(" ж"), QMessageBox::Yes, "* \xc5\xa1 \xd0\xb6\r\n"},
+        {"the same refused: nothing is saved", "* \x9a\r\n", QString::fromUtf8("* š"), QString::fromUtf8(" ж"),
+         QMessageBox::No, {}},
+    };
+    for (const Case& c : cases) {
+        WriteFileReplacing(dir_->filePath("stari.gps").toStdString(), c.file.toStdString());
+        Form().AMUcitaj(dir_->filePath("stari"));
+        QVERIFY2(kod->toPlainText() == c.shown, c.what);
+        QTextCursor end(kod->document()->firstBlock());
+        end.movePosition(QTextCursor::EndOfBlock);
+        end.insertText(c.typed);
+        messages_.clear();
+        answer_ = c.answer;
+        Form().RunCommand([&] { Form().AMSnimi(dir_->filePath("stari")); });
+        answer_ = QMessageBox::Ok;
+        QVERIFY2(bytesOf("stari.gps") == (c.saved.isNull() ? c.file : c.saved), c.what);
+        if (c.answer == QMessageBox::Ok)
+            QVERIFY2(messages_.isEmpty(), c.what);
+        else
+            QVERIFY2(messages_.first().contains("UTF-8"), c.what);
+        if (c.answer == QMessageBox::No)
+            QCOMPARE(messages_.last(), QString("Model nije snimljen."));
+    }
 }
 
 void tst_TAForm::clickingATabFocusesItsTextControl_data()
@@ -1018,7 +1071,10 @@ void tst_TAForm::aboutAndDiagramItemsOpenTheirWindows()
     Child<QAction>("UnosGPSSprogramaprekografickogblokdijagrama1")->trigger();
     QCOMPARE(diagram, 1);
     QCOMPARE(Child<QTabWidget>("PageControl")->currentIndex(), 0);
-    QCOMPARE(Form().Workspace().SourceText().size(), size_t(0));   // taken from the editor at Save or Simulate
+    // The translation is the model's text at once, an edit not yet saved.
+    QCOMPARE(Form().Workspace().SourceText(), (TLines{" SIMULATE", " GENERATE 10", " END"}));
+    QVERIFY(Form().Modified());
+    QVERIFY(Form().Workspace().ResultsStale());
     Simulate();
     QCOMPARE(Form().Workspace().SourceText(), (TLines{" SIMULATE", " GENERATE 10", " END"}));
 }

@@ -53,6 +53,9 @@ struct TBlock {
     /// numbers (then these), so that an arrival evaluates only B; B names a function (A times it).
     bool PlainArrival = false;
     bool SpreadIsFunction = false;
+    /// Chosen when the block is prepared: a transaction it refuses may wait in a wait group (a SEIZE
+    /// or ENTER of a plain number, or a refusal that reads entities alone).
+    bool MayWait = false;
     std::int32_t ArrivalMean = 0;
     std::int32_t ArrivalOffset = 0;
     std::int32_t ArrivalLimit = 0;

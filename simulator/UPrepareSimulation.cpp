@@ -169,7 +169,7 @@ void PrepareBlock(TRunState& run, std::int32_t number)
     block.Pending = pending;
     for (int i = 1; i <= BlockOperandCount(type); ++i)
         DecodeOperand(run, block.Operands[static_cast<size_t>(i)]);
-    ChoosePlainEntry(block);
+    ChoosePlainEntry(block, run.Reference);
     block.TotalCount = 0;
     block.CurrentCount = 0;
 }

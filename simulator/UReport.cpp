@@ -30,6 +30,19 @@ TResultPages& EnsureResultPages(TRunState& run)
     return *run.ResultPages;
 }
 
+double TableStandardDeviation(const TTableEntity& t)
+{
+    const double spread = t.MeanSquare - t.Mean * t.Mean;
+    if (spread * (t.Count - 1.0) > 0)
+        return std::sqrt(t.Count / (t.Count - 1.0) * spread);
+    return 0;
+}
+
+double QueuePercentZeros(const TQueueEntity& q)
+{
+    return q.Entries >= 1 ? q.ZeroEntries * 100.0 / q.Entries : 0;
+}
+
 namespace {
 
 // Entity 0 lives in the store but is never reported: the reports and the grids start at 1.
@@ -125,17 +138,9 @@ void WriteStorages(TRunState& run, TMSLst& out)
     });
 }
 
-double StandardDeviation(const TTableEntity& t)
-{
-    const double spread = t.MeanSquare - t.Mean * t.Mean;
-    if (spread * (t.Count - 1.0) > 0)
-        return std::sqrt(t.Count / (t.Count - 1.0) * spread);
-    return 0;
-}
-
 void WriteTable(TRunState& run, TMSLst& out, std::int32_t number, const TTableEntity& t)
 {
-    const double sd = StandardDeviation(t);
+    const double sd = TableStandardDeviation(t);
     out.WriteLn("Table" + Field(number, 5));
     // A table's classes run from 1 to ClassCount + 1; preparation keeps ClassCount below 100.
     const int classes = std::clamp(t.ClassCount + 1, 0, kTableClasses);
@@ -190,11 +195,6 @@ void WriteTables(TRunState& run, TMSLst& out)
     out.WriteLn();
 }
 
-double PercentZeros(const TQueueEntity& q)
-{
-    return q.Entries >= 1 ? q.ZeroEntries * 100.0 / q.Entries : 0;
-}
-
 void WriteQueues(TRunState& run, TMSLst& out)
 {
     const auto& queues = run.Store.Queues;
@@ -203,7 +203,7 @@ void WriteQueues(TRunState& run, TMSLst& out)
     out.WriteLn("      contents contents entries entries   zeros  time/trans contents");
     ForEachRecord(queues, [&](std::int32_t n, const TQueueEntity& q) {
         out.WriteLn(Field(n, 5) + Field(q.MaxContents, 8) + FieldF(q.AverageContents(), 10)
-                    + Field(q.Entries, 7) + Field(q.ZeroEntries, 8) + FieldF(PercentZeros(q), 8)
+                    + Field(q.Entries, 7) + Field(q.ZeroEntries, 8) + FieldF(QueuePercentZeros(q), 8)
                     + FieldF(q.AverageTime(), 11) + Field(q.Contents, 10));
     });
     out.WriteLn();
@@ -216,7 +216,7 @@ void WriteQueues(TRunState& run, TMSLst& out)
     ForEachRecord(queues, [&](std::int32_t n, const TQueueEntity& q) {
         SetRow(grid, n, {
             Whole(n), Whole(q.MaxContents), FormatGridReal(q.AverageContents(), 3), Whole(q.Entries),
-            Whole(q.ZeroEntries), FormatGridReal(PercentZeros(q), 3),
+            Whole(q.ZeroEntries), FormatGridReal(QueuePercentZeros(q), 3),
             FormatGridReal(q.AverageTime(), 3), Whole(q.Contents)});
     });
 }
@@ -287,10 +287,10 @@ void WriteSavevalues(const TEntityTable<std::int32_t>& savevalues, TMSLst& out)
 
 } // namespace
 
-void WriteReport(TRunState& run)
+bool WriteReport(TRunState& run)
 {
     if (run.Stopped || !run.PrintReport)
-        return;
+        return false;
     if (!run.ReportLines)
         run.ReportLines = std::make_unique<TMSLst>();
     TMSLst& out = *run.ReportLines;
@@ -312,4 +312,5 @@ void WriteReport(TRunState& run)
         WriteUserChains(run, out);
     if (AnySavevalueSet(store.Savevalues))
         WriteSavevalues(store.Savevalues, out);
+    return true;
 }

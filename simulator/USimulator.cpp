@@ -41,37 +41,22 @@ void TTransactionPool::Clear()
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
              const std::string& messagePath)
 {
-    run.Store.Create();
-    run.AbsoluteClock = 0;
-    run.RelativeClock = 0;
-    run.TerminationCount = 0;
-    run.ErrorNumber = 0;
-    run.Stopped = false;
-    run.PrintReport = false;
-    run.SimulateSeen = false;
-    run.BannerWritten = false;
-    run.RestartScan = false;
-    run.ActiveTransaction = nullptr;
-    run.CurrentChain = {};
-    run.FutureChain = {};
-    run.FutureIndex.Clear();
-    run.WaitGroups.clear();
-    run.GroupIndex.clear();
-    run.GroupByNumber.clear();
-    run.LastGroup = nullptr;
-    run.Arrivals = 0;
-    run.Pool.Clear();
-    run.ReportLines = std::make_unique<TMSLst>();
-    run.Host = &host;
-    run.Model = &model;
-    run.MessagePath = messagePath;
-    run.StatementCursor = 0;
-    run.MovesLeft = run.RunawayLimit;
-    run.OperandCursor = 0;
-    run.WorkingOperand = {};
+    // a fresh state, so that nothing of the last run survives, but for what the caller chose
+    TRunState fresh;
+    fresh.Reference = run.Reference;
+    fresh.Observer = run.Observer;
+    fresh.RunawayLimit = run.RunawayLimit;
+    fresh.MovesLeft = run.RunawayLimit;
+    fresh.Store.Create();
+    fresh.ReportLines = std::make_unique<TMSLst>();
+    fresh.Host = &host;
+    fresh.Model = &model;
+    fresh.MessagePath = messagePath;
+    run = std::move(fresh);
 }
 
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
+                const std::function<void(const TRunState&)>& reported)
 {
     do {
         PrepareBatch(run);
@@ -79,13 +64,15 @@ void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn)
             if (!run.Stopped) {
                 StartGenerators(run);
                 if (!RunEvents(run, goOn))
-                    return;
+                    return false;
             }
         } else if (run.ErrorNumber == 0) {
             SimulationError(run, 28);
         }
-        WriteReport(run);
+        if (WriteReport(run) && reported)
+            reported(run);
     } while (!run.Stopped);
+    return true;
 }
 
 bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
@@ -93,22 +80,19 @@ bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::str
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
-    run.ResultPages.reset();
-    run.StatementCursor = 0;
-    bool ended = false;
-    RunBatches(run, goOn ? [&](TRunState& r) { return goOn(r) || (ended = true, false); }
-                         : std::function<bool(TRunState&)>());
-    return !ended;
+    return RunBatches(run, goOn);
 }
 
 const char* EndMessage(const TRunState& run, bool finished)
 {
+    // a run that its caller ends is interrupted as an error stop interrupts one
     return finished && run.ErrorNumber == 0 ? "Simulacija je uspesno zavrsena" : "Simulacija je prekinuta";
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath)
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn)
 {
-    const bool finished = RunModel(host, model, messagePath);
+    const bool finished = RunModel(host, model, messagePath, goOn);
     host.ShowMessage(EndMessage(RunState(), finished));
 }
 

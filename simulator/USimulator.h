@@ -78,16 +78,21 @@ struct TChain {
     bool Empty() const { return First == nullptr; }
 };
 
-/// A place on the future events chain: earlier time first, then higher priority.
+/// The future events chain's order, of transactions and of their places alike: earlier time
+/// first, then higher priority.
+template <typename X, typename Y>
+constexpr bool GoesBeforeInFuture(const X& x, const Y& y)
+{
+    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
+}
+
+/// A place on the future events chain.
 struct TFutureKey {
     std::int32_t Time = 0;
     std::int32_t Priority = 0;
 };
 struct TFutureKeyOrder {
-    bool operator()(const TFutureKey& a, const TFutureKey& b) const
-    {
-        return a.Time < b.Time || (a.Time == b.Time && a.Priority > b.Priority);
-    }
+    bool operator()(const TFutureKey& a, const TFutureKey& b) const { return GoesBeforeInFuture(a, b); }
 };
 
 /// The future chain's index: while the chain is long, for every time and priority on it the last
@@ -173,17 +178,51 @@ private:
 /// loop that never lets the clock move.
 inline constexpr std::int64_t kRunawayLimit = 100'000'000;
 
+/// What a refusal may read, for the wait groups that ask it again only once something it reads has
+/// changed: each kind has a count of its changes in TRunState::Changes.
+enum TWatchKind : std::uint8_t {
+    wkFacilities,   ///< a facility taken, given up or given back, its holder destroyed
+    wkHolders,      ///< a holder gone to or come from the future chain: whether it can be displaced
+    wkStorages, wkQueues, wkUserChains, wkTables, wkSavevalues, wkSwitches,
+    wkClock,        ///< the averages and C1 follow the clock, which counts as its own changes
+    wkKinds
+};
+/// A refusal that reads what changes at every entry (block counts): asked again at every retry.
+inline constexpr std::uint32_t kWatchEverything = 1u << wkKinds;
+
 /// Transactions of the current events chain that one block has refused, in the chain's order, whose
 /// retries would all be refused again, drawing nothing and changing nothing, for as long as the
 /// block's condition stays as it is (see USimulatorWaiting).
 struct TWaitGroup {
-    std::int32_t Block = 0;           ///< the SEIZE or ENTER block they try to enter
-    std::int32_t Priority = 0;        ///< SEIZE: their priority, which decides preemption
-    const TFacility* Facility = nullptr;   ///< SEIZE: the facility that its operand names
-    const TStorage* Storage = nullptr;     ///< ENTER: the storage that its operand names
+    std::int32_t Block = 0;           ///< the block they try to enter
+    std::int32_t Priority = 0;        ///< with ByPriority: their priority, which decides preemption
+    bool ByPriority = false;          ///< the refusal reads the priority: a group for each
+    const TFacility* Facility = nullptr;   ///< SEIZE of a plain number: the facility it names
+    const TStorage* Storage = nullptr;     ///< ENTER of a plain number: the storage it names
+    /// Otherwise the block itself, whose refusal is asked again from the entities its operands read
+    /// (TEST, GATE, TRANSFER BOTH, SEIZE or ENTER of a computed operand).
+    const TBlock* Refuser = nullptr;
+    std::uint32_t Watches = 0;        ///< Refuser: the TWatchKind bits of what its refusal reads
+    std::uint64_t SeenChanges = 0;    ///< the sum of those changes when it was last asked
+    bool SeenRefused = false;         ///< and its answer then
     TChain Members;                   ///< off TRunState::CurrentChain while in the group
     size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
     std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group
+};
+
+struct TRunState;
+
+/// What an inspection of a run is told by the engine. Only a run on the plain scan (Reference)
+/// tells it, through routines of its own; the scan that passes over waiting transactions never asks.
+class TRunObserver {
+public:
+    virtual ~TRunObserver() = default;
+    /// A new transaction has been made: it waits on the future chain for its arrival.
+    virtual void Arrived(TRunState& run, const TTransaction& x) = 0;
+    /// The active transaction x has entered block `to` from block `from`. When that entry destroyed
+    /// it (TERMINATE), only the record's address is left to be told apart.
+    virtual void Entered(TRunState& run, const TTransaction& x, std::int32_t from, std::int32_t to,
+                         bool destroyed) = 0;
 };
 
 /// The simulator's run state: one instance, set up afresh by every run.
@@ -213,7 +252,7 @@ struct TRunState {
     const TAssembledModel* Model = nullptr;
     std::string MessagePath = "GPSS.ERR";
     TTransactionPool Pool;
-    std::int64_t RunawayLimit = kRunawayLimit;
+    std::int64_t RunawayLimit = kRunawayLimit;   ///< chosen by the caller and kept by InitRun
     /// Block entries and arrivals still allowed before the clock moves: RunawayLimit less those made
     /// since it last moved. Counting down makes the guard one decrement and a sign test.
     std::int64_t MovesLeft = kRunawayLimit;
@@ -223,11 +262,15 @@ struct TRunState {
     /// The plain scan: every blocked transaction is retried at every pass, as the scan is defined.
     /// Chosen by the caller and kept by InitRun; the results are the same either way.
     bool Reference = false;
+    /// With Reference: told of every arrival and block entry. Chosen by the caller, kept by InitRun.
+    TRunObserver* Observer = nullptr;
     std::uint32_t Arrivals = 0;       ///< the last insertion number given in the current chain's order
     std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
     std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< this batch's groups, by block and priority
     std::vector<TWaitGroup*> GroupByNumber;   ///< the same by number; [0] none
     TWaitGroup* LastGroup = nullptr;  ///< the group found last: the next refusal is mostly at the same block
+    /// Changes of each TWatchKind in this batch, ever growing (the clock's are the clock itself).
+    std::array<std::uint64_t, wkKinds> Changes{};
 };
 
 /// The simulator's single run state.
@@ -237,10 +280,11 @@ TRunState& RunState();
 /// directory. Afterwards RunState() holds ReportLines (the caller takes it), ResultPages and
 /// ErrorNumber; the end message has been shown.
 void RunSimulation(TSimulatorHost& host);
-/// The same for a given model and message file.
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath);
-/// RunSimulation without the end message, `goOn` asked as RunBatches asks it; false when `goOn` ended
-/// the run, which then holds the reports of the batches finished before.
+/// The same for a given model and message file; `goOn` as RunBatches takes it.
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn = {});
+/// RunSimulation without the end message; false when `goOn` ended the run, which then holds the
+/// reports of the batches finished before.
 bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
               const std::function<bool(TRunState&)>& goOn = {});
 /// The end message of a run: "Simulacija je prekinuta" after an error stop or when it did not finish.
@@ -249,9 +293,12 @@ const char* EndMessage(const TRunState& run, bool finished);
 std::unique_ptr<TMSLst> TakeReportLines();
 
 /// Runs the batches of a run set up by InitRun, each with its report, until the model ends or the
-/// run stops. `goOn`, when given, is asked after every clock update and scan; false ends the run
-/// there, without the report of that batch.
-void RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {});
+/// run stops. `goOn`, when given, is asked as each batch's events begin (its statements done, its
+/// generators primed) and after every clock update and scan; false ends the run there, without the
+/// report of that batch, and RunBatches returns false. `reported`, when given, is called after every
+/// report written, with the run as the report shows it.
+bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn = {},
+                const std::function<void(const TRunState&)>& reported = {});
 /// Sets up a fresh run over `model`.
 void InitRun(TRunState& run, TSimulatorHost& host, const TAssembledModel& model,
              const std::string& messagePath);

@@ -31,18 +31,23 @@ bool IsFunctionReference(const TBlockOperand& operand)
 
 }  // namespace
 
-void ChoosePlainEntry(TBlock& block)
+void ChoosePlainEntry(TBlock& block, bool general)
 {
     block.PlainEntry = peNone;
+    std::int32_t a = 0;
+    block.MayWait = !general && (MayRefuseFromEntities(block) ||
+                                 ((block.BlockType == stSeize || block.BlockType == stEnter) &&
+                                  FixedNumber(block.Operands[1], a)));
     if (block.BlockType == stGenerate) {
         const auto& op = block.Operands;
         block.SpreadIsFunction = IsFunctionReference(op[2]);
-        block.PlainArrival = FixedNumber(op[1], block.ArrivalMean) && FixedNumber(op[3], block.ArrivalOffset) &&
-                             FixedNumber(op[4], block.ArrivalLimit) && FixedNumber(op[5], block.ArrivalPriority);
+        block.PlainArrival = !general && FixedNumber(op[1], block.ArrivalMean) &&
+                             FixedNumber(op[3], block.ArrivalOffset) && FixedNumber(op[4], block.ArrivalLimit) &&
+                             FixedNumber(op[5], block.ArrivalPriority);
         return;
     }
     std::int32_t n = 0;
-    if (!FixedNumber(block.Operands[1], n) || n < 0)
+    if (general || !FixedNumber(block.Operands[1], n) || n < 0)
         return;
     switch (block.BlockType) {
     case stQueue: block.PlainEntry = peQueue; break;
@@ -111,11 +116,7 @@ void BlockAdvance(TRunState& run, TBlock& block, std::int32_t k)
 // TERMINATE A: the transaction leaves the model, the count falls by A
 void BlockTerminate(TRunState& run, TBlock& block, std::int32_t)
 {
-    TTransaction* x = run.ActiveTransaction;
-    const double a = OnlyOperand(run, block);
-    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - TruncToInt(a));
-    RemoveCurrent(run, x);
-    DestroyTransaction(run, x);   // which also clears the active transaction
+    Terminate(run, *run.ActiveTransaction, TruncToInt(OnlyOperand(run, block)));
 }
 
 // TRANSFER S,A,B: a fraction S/1000 goes to B; BOTH tries A, then B
@@ -232,6 +233,7 @@ void BlockLogic(TRunState& run, TBlock& block, std::int32_t k)
         x.Moved = false;
         return;
     }
+    CountChange(run, wkSwitches);
     switch (m) {
     case 1: switches[n] = 0; break;
     case 2: switches[n] = 1; break;
@@ -275,6 +277,7 @@ void BlockSavevalue(TRunState& run, TBlock& block, std::int32_t k)
         x.Moved = false;
         return;
     }
+    CountChange(run, wkSavevalues);
     savevalues[n] = Combine(savevalues[n], v[2], v[3]);
     Accept(x, k);
 }
@@ -326,6 +329,154 @@ bool CanSeize(TRunState& run, std::int32_t n)
     const TFacility* f = st.Facilities[n].get();
     return !f || !f->Busy || CanPreempt(*f, run.ActiveTransaction->Priority);
 }
+
+// {====== refusals asked again from the entities alone (the scan's wait groups)
+
+namespace {
+
+/// Whether an entry into block b by a transaction of this priority would surely be refused now,
+/// as the SEIZE and ENTER routines and TRANSFER BOTH's test of its exits refuse it, with no effect.
+bool EntrySurelyRefused(TRunState& run, const TBlock* b, std::int32_t priority)
+{
+    if (!b || (b->BlockType != stSeize && b->BlockType != stEnter) || !ReadsWithoutEffect(run, b->Operands[1]))
+        return false;
+    const std::int32_t n = TruncToInt(EvaluateOperand(run, b->Operands[1]));
+    const TEntityStore& st = run.Store;
+    if (b->BlockType == stSeize) {
+        const TFacility* f = n >= 0 && n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
+        return f && f->Busy && !CanPreempt(*f, priority);
+    }
+    const TStorage* s = n >= 0 && n <= st.Storages.Threshold ? st.Storages[n].get() : nullptr;
+    return s && s->Contents >= s->Capacity;
+}
+
+/// A plain number operand that is 1 or more: an alternate exit, so that the block never refuses.
+bool FixedExit(const TBlockOperand& a)
+{
+    std::int32_t n = 0;
+    return FixedNumber(a, n) && n >= 1;
+}
+
+}  // namespace
+
+bool MayRefuseFromEntities(const TBlock& block)
+{
+    const auto& op = block.Operands;
+    for (int i = 1; i <= BlockOperandCount(block.BlockType); ++i)
+        if (!ReadsEntitiesOnly(op[static_cast<size_t>(i)]))
+            return false;
+    std::int32_t n = 0;
+    switch (block.BlockType) {
+    case stTest: return !FixedExit(op[4]);
+    case stGate: return !FixedExit(op[3]);
+    case stTransfer: return FixedNumber(op[1], n) && n == 1000;   // BOTH
+    case stSeize: case stEnter: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+constexpr std::uint32_t Bit(TWatchKind kind)
+{
+    return 1u << kind;
+}
+
+/// The TWatchKind bits of what an operand that reads entities alone reads.
+std::uint32_t OperandWatches(const TBlockOperand& a)
+{
+    if (a.OperandKind != boSna)
+        return 0;
+    switch (a.Sna.SnaCode) {
+    case snaC1: return Bit(wkClock);
+    case snaCC: case snaCH: case snaCM: return Bit(wkUserChains);
+    case snaCA: case snaCT: return Bit(wkUserChains) | Bit(wkClock);
+    case snaF: case snaFC: return Bit(wkFacilities);
+    case snaFR: case snaFT: return Bit(wkFacilities) | Bit(wkClock);
+    case snaQ: case snaQC: case snaQM: case snaQZ: return Bit(wkQueues);
+    case snaQA: case snaQT: case snaQX: return Bit(wkQueues) | Bit(wkClock);
+    case snaR: case snaS: case snaSC: case snaSM: return Bit(wkStorages);
+    case snaSA: case snaSR: case snaST: return Bit(wkStorages) | Bit(wkClock);
+    case snaTB: case snaTC: case snaTD: return Bit(wkTables);
+    case snaX: return Bit(wkSavevalues);
+    default: return kWatchEverything;   // the block counts change at every entry
+    }
+}
+
+}  // namespace
+
+std::uint32_t RefusalWatches(const TRunState& run, const TBlock& block)
+{
+    const auto& op = block.Operands;
+    std::uint32_t w = 0;
+    for (int i = 1; i <= BlockOperandCount(block.BlockType); ++i)
+        w |= OperandWatches(op[static_cast<size_t>(i)]);
+    constexpr std::uint32_t kSeizing = Bit(wkFacilities) | Bit(wkHolders);
+    std::int32_t n = 0;
+    switch (block.BlockType) {
+    case stGate:
+        if (!FixedNumber(op[1], n))
+            return w | kSeizing | Bit(wkStorages) | Bit(wkSwitches);
+        return w | (n <= 2 ? Bit(wkSwitches) : n <= 6 ? Bit(wkStorages) : Bit(wkFacilities));
+    case stEnter: return w | Bit(wkStorages);
+    case stSeize: return w | kSeizing;
+    case stTransfer:
+        // the exits' SEIZE and ENTER operands too: exits named by plain numbers stay the same blocks
+        for (int i = 2; i <= 3; ++i) {
+            if (!FixedNumber(op[static_cast<size_t>(i)], n))
+                return kWatchEverything;
+            if (const TBlock* exit = run.Store.Block(n))
+                w |= OperandWatches(exit->Operands[1]);
+        }
+        return w | kSeizing | Bit(wkStorages);
+    default: return w;
+    }
+}
+
+bool RefusedAgainWhenChanged(TRunState& run, TWaitGroup& group)
+{
+    group.SeenChanges = WatchedChanges(run, group.Watches);
+    group.SeenRefused = RefusedAgain(run, *group.Refuser, group.Priority);
+    return group.SeenRefused;
+}
+
+bool RefusedAgain(TRunState& run, const TBlock& block, std::int32_t priority)
+{
+    const int count = BlockOperandCount(block.BlockType);
+    for (int i = 1; i <= count; ++i)
+        if (!ReadsWithoutEffect(run, block.Operands[static_cast<size_t>(i)]))
+            return false;
+    const TEntityStore& st = run.Store;
+    switch (block.BlockType) {
+    case stTest: {
+        const TOperandValues v = EvaluateBlockOperands(run, block);
+        const std::int32_t r = TruncToInt(v[1]);
+        // a relation outside 1..6 is an error, an exit a move elsewhere: the retry is made
+        return r >= 1 && r <= 6 && TruncToInt(v[4]) < 1 && !Relation(run, r, v[2], v[3]);
+    }
+    case stGate: {
+        const TOperandValues v = EvaluateBlockOperands(run, block);
+        const std::int32_t m = TruncToInt(v[1]);
+        const std::int32_t n = TruncToInt(v[2]);
+        if (TruncToInt(v[3]) >= 1 || m < 1 || m > 8)
+            return false;
+        if (m <= 2 && (n < 0 || n > st.LogicSwitches.Threshold))
+            return false;   // the switch table would grow, or the number is outside it
+        if (m >= 3 && m <= 6 && !(st.Storages.Holds(n) && st.Storages[n]))
+            return false;   // an undefined storage is an error
+        return !GateCondition(run, m, n);
+    }
+    case stTransfer: {
+        const TOperandValues v = EvaluateBlockOperands(run, block);
+        return TruncToInt(v[1]) == 1000 && EntrySurelyRefused(run, st.Block(TruncToInt(v[2])), priority) &&
+               EntrySurelyRefused(run, st.Block(TruncToInt(v[3])), priority);
+    }
+    case stSeize: case stEnter: return EntrySurelyRefused(run, &block, priority);
+    default: return false;
+    }
+}
+
+// }======
 
 namespace {
 

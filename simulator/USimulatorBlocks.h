@@ -71,6 +71,83 @@ inline void SetHolder(TFacility& f, TTransaction* y)
         ++y->Holding;
 }
 
+// The effect of each resource block on its entity, one definition for the block routines and the
+// plain entries alike.
+
+/// QUEUE: x joins queue q.
+inline void JoinQueue(TRunState& run, TTransaction& x, TQueueEntity& q)
+{
+    CountChange(run, wkQueues);
+    x.QueueEntryTime = run.RelativeClock;
+    UpdateArea(run, q);
+    CountEntry(q.Contents, q.Entries, q.MaxContents);
+}
+
+/// DEPART: x leaves queue q.
+inline void LeaveQueue(TRunState& run, TTransaction& x, TQueueEntity& q)
+{
+    CountChange(run, wkQueues);
+    if (x.QueueEntryTime == run.RelativeClock)
+        ++q.ZeroEntries;
+    x.QueueEntryTime = 0;
+    UpdateArea(run, q);
+    --q.Contents;
+}
+
+/// SEIZE: x takes facility f, which nobody holds now.
+inline void TakeFacility(TRunState& run, TTransaction& x, TFacility& f)
+{
+    CountChange(run, wkFacilities);
+    SetHolder(f, &x);
+    UpdateBusyTime(run, f);
+    f.Busy = 1;
+    ++f.Seizers;
+    ++f.Entries;
+}
+
+/// RELEASE: facility f passes to `resumed`, a preempted user taking it back, or is free (none).
+inline void GiveUpFacility(TRunState& run, TFacility& f, TTransaction* resumed)
+{
+    CountChange(run, wkFacilities);
+    SetHolder(f, resumed);   // a free facility is read by nobody through its holder
+    --f.Seizers;
+    UpdateBusyTime(run, f);
+    f.Busy = resumed ? 1 : 0;
+}
+
+/// ENTER: one unit of storage s is taken.
+inline void TakeStorageUnit(TRunState& run, TStorage& s)
+{
+    CountChange(run, wkStorages);
+    UpdateStorageArea(run, s);
+    CountEntry(s.Contents, s.Entries, s.MaxContents);
+}
+
+/// LEAVE: one unit of storage s is given back.
+inline void GiveBackStorageUnit(TRunState& run, TStorage& s)
+{
+    CountChange(run, wkStorages);
+    UpdateStorageArea(run, s);
+    --s.Contents;
+}
+
+/// TERMINATE A: x leaves the model, the count falls by A; the active transaction is cleared.
+inline void Terminate(TRunState& run, TTransaction& x, std::int32_t a)
+{
+    run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - a);
+    RemoveCurrent(run, &x);
+    DestroyTransaction(run, &x);
+}
+
+/// The block counts of an entry from block `from` into `block`.
+inline void CountBlockEntry(TBlock* from, TBlock& block)
+{
+    if (from)
+        --from->CurrentCount;
+    ++block.CurrentCount;
+    ++block.TotalCount;
+}
+
 template <typename Record>
 inline Record& RecordOrNew(TRecordTable<Record>& table, std::int32_t n)
 {
@@ -104,10 +181,9 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
         BlockError(run, seTimeOverflow);
         return false;
     }
-    if (from)
-        --from->CurrentCount;
-    ++block.CurrentCount;
-    ++block.TotalCount;
+    CountBlockEntry(from, block);
+    if (x.Holding)
+        CountChange(run, wkHolders);   // it can be displaced now
     x.Moved = false;
     x.Time = static_cast<std::int32_t>(due);
     Accept(x, k);
@@ -145,8 +221,9 @@ enum TPlainEntry : std::uint8_t {
     peTerminate
 };
 
-/// Chooses, when the block is prepared, whether its entry can be made plainly.
-void ChoosePlainEntry(TBlock& block);
+/// Chooses, when the block is prepared, whether its entry can be made plainly; `general`, in the
+/// reference mode, sends every entry and arrival through the general routines.
+void ChoosePlainEntry(TBlock& block, bool general);
 
 enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft };
 
@@ -167,21 +244,14 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
     case peQueue: {
         if (n > st.Queues.Capacity)
             return poGeneral;
-        TQueueEntity& q = RecordOrNew(st.Queues, n);
-        x.QueueEntryTime = run.RelativeClock;
-        UpdateArea(run, q);
-        CountEntry(q.Contents, q.Entries, q.MaxContents);
+        JoinQueue(run, x, RecordOrNew(st.Queues, n));
         break;
     }
     case peDepart: {
         TQueueEntity* q = n <= st.Queues.Capacity ? st.Queues[n].get() : nullptr;
         if (!q)
             return poGeneral;
-        if (x.QueueEntryTime == run.RelativeClock)
-            ++q->ZeroEntries;
-        x.QueueEntryTime = 0;
-        UpdateArea(run, *q);
-        --q->Contents;
+        LeaveQueue(run, x, *q);
         break;
     }
     case peSeize: {
@@ -190,23 +260,14 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
         TFacility* f = st.Facilities[n].get();
         if (f && f->Busy)
             return CanPreempt(*f, x.Priority) ? poGeneral : poRefused;
-        if (!f)
-            f = &RecordOrNew(st.Facilities, n);
-        SetHolder(*f, &x);
-        UpdateBusyTime(run, *f);
-        f->Busy = 1;
-        ++f->Seizers;
-        ++f->Entries;
+        TakeFacility(run, x, f ? *f : RecordOrNew(st.Facilities, n));
         break;
     }
     case peRelease: {
         TFacility* f = n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
         if (!f || f->PreemptedStack)
             return poGeneral;   // an error, or a preempted user to resume
-        SetHolder(*f, nullptr);
-        --f->Seizers;
-        UpdateBusyTime(run, *f);
-        f->Busy = 0;
+        GiveUpFacility(run, *f, nullptr);
         run.RestartScan = true;
         entered = poEnteredRestart;
         break;
@@ -219,11 +280,9 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
         if (block.PlainEntry == peEnter) {
             if (s->Contents >= s->Capacity)
                 return poRefused;
-            UpdateStorageArea(run, *s);
-            CountEntry(s->Contents, s->Entries, s->MaxContents);
+            TakeStorageUnit(run, *s);
         } else {
-            UpdateStorageArea(run, *s);
-            --s->Contents;
+            GiveBackStorageUnit(run, *s);
             run.RestartScan = true;
             entered = poEnteredRestart;
         }
@@ -235,10 +294,7 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
         return AdvanceTimesFunction(run, x, &from, block, k, n, EvaluateReference(run, block.Operands[2]))
             ? poLeft : poRefused;
     case peTerminate:
-        // TERMINATE A: the transaction leaves the model, the count falls by A
-        run.TerminationCount = ClampToInt(static_cast<std::int64_t>(run.TerminationCount) - n);
-        RemoveCurrent(run, &x);
-        DestroyTransaction(run, &x);   // which also clears the active transaction
+        Terminate(run, x, n);
         --from.CurrentCount;
         ++block.TotalCount;
         return poLeft;
@@ -248,8 +304,6 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
         __builtin_unreachable();   // ChoosePlainEntry sets no other value: the jump needs no range check
     }
     Accept(x, k);
-    --from.CurrentCount;
-    ++block.CurrentCount;
-    ++block.TotalCount;
+    CountBlockEntry(&from, block);
     return entered;
 }

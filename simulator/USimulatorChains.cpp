@@ -8,7 +8,16 @@ enum TMoveEnd {
     meRefused,    ///< refused plainly by a SEIZE or ENTER, the facility held or the storage full
 };
 /// Moves the active transaction through as many blocks as it can enter (the dispatcher, below).
-inline TMoveEnd MoveTransaction(TRunState& run);
+/// kInspected: a run on the plain scan that TRunState::Observer watches; every entry of such a run
+/// goes through the general block routine, and is told to the observer.
+template <bool kInspected>
+[[gnu::always_inline]] inline TMoveEnd MoveTransaction(TRunState& run);
+
+/// A run on the plain scan whose arrivals and entries an observer is told of.
+inline bool Inspected(const TRunState& run)
+{
+    return run.Observer && run.Reference;
+}
 
 // {====== chain operations
 
@@ -322,6 +331,7 @@ TTransaction* PopPreempted(TFacility& facility)
 
 void ForgetHolder(TRunState& run, const TTransaction* x)
 {
+    CountChange(run, wkFacilities);
     for (auto& f : run.Store.Facilities.Slots)
         if (f && f->Holder == x)
             f->Holder = nullptr;
@@ -405,6 +415,7 @@ bool BelowLimit(const TBlock& b, std::int64_t d, bool first)
 }
 
 /// CreateTransaction for GENERATE block b, numbered blockNo, whose operands a has evaluated.
+template <bool kInspected>
 [[gnu::always_inline]] inline void ArriveWith(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime,
                                               bool first, const TArrivalOperands& a)
 {
@@ -442,31 +453,44 @@ bool BelowLimit(const TBlock& b, std::int64_t d, bool first)
     x->MarkTime = static_cast<std::int32_t>(mark);
     ++b.Pending;
     InsertFuture(run, x);
+    if constexpr (kInspected)
+        run.Observer->Arrived(run, *x);
 }
 
 /// ArriveWith for a block whose operands are not all plain numbers: out of line, as it is rare.
+template <bool kInspected>
 [[gnu::noinline]] void ArriveEvaluating(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime,
                                         bool first)
 {
-    ArriveWith(run, b, blockNo, baseTime, first, ArrivalOperands(run, b, first));
+    ArriveWith<kInspected>(run, b, blockNo, baseTime, first, ArrivalOperands(run, b, first));
 }
 
 /// CreateTransaction for GENERATE block b, numbered blockNo; inlined where the clock brings an
 /// arrival in, which makes the next one, and where a batch primes its generators.
+template <bool kInspected = false>
 [[gnu::always_inline]] inline void Arrive(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime,
                                           bool first)
 {
     if (b.PlainArrival)
-        ArriveWith(run, b, blockNo, baseTime, first, PlainArrivalOperands(run, b, first));
+        ArriveWith<kInspected>(run, b, blockNo, baseTime, first, PlainArrivalOperands(run, b, first));
     else
-        ArriveEvaluating(run, b, blockNo, baseTime, first);
+        ArriveEvaluating<kInspected>(run, b, blockNo, baseTime, first);
+}
+
+/// Arrive, telling the observer of an inspected run.
+void ArriveTold(TRunState& run, TBlock& b, std::int32_t blockNo, std::int32_t baseTime, bool first)
+{
+    if (Inspected(run))
+        Arrive<true>(run, b, blockNo, baseTime, first);
+    else
+        Arrive(run, b, blockNo, baseTime, first);
 }
 
 }  // namespace
 
 void CreateTransaction(TRunState& run, std::int32_t blockNo, std::int32_t baseTime, bool first)
 {
-    Arrive(run, *run.Store.Block(blockNo), blockNo, baseTime, first);
+    ArriveTold(run, *run.Store.Block(blockNo), blockNo, baseTime, first);
 }
 
 void StartGenerators(TRunState& run)
@@ -480,7 +504,7 @@ void StartGenerators(TRunState& run)
         TBlock& b = *blocks[n];
         if (b.BlockType == stGenerate && !b.Primed) {
             b.Primed = true;
-            Arrive(run, b, n, run.RelativeClock, true);
+            ArriveTold(run, b, n, run.RelativeClock, true);
         }
     }
 }
@@ -488,6 +512,7 @@ void StartGenerators(TRunState& run)
 namespace {
 
 /// UpdateClock, inlined into the event loop.
+template <bool kInspected>
 [[gnu::always_inline]] inline void StepClock(TRunState& run)
 {
     if (run.Stopped)
@@ -513,11 +538,13 @@ namespace {
         (future.First ? future.First->Prev : future.Last) = nullptr;
         TBlock& b = run.Store.BlockHolding(x->CurrentBlock);
         if (b.BlockType != stGenerate) {
+            if (x->Holding)
+                CountChange(run, wkHolders);   // it can no longer be displaced
             JoinCurrentChain(run, x);   // only an arrival, or the runaway guard that counts it, stops the run
             continue;
         }
         if (CountMove(run))
-            Arrive(run, b, x->CurrentBlock, x->Time, false);
+            Arrive<kInspected>(run, b, x->CurrentBlock, x->Time, false);
         JoinCurrentChain(run, x);
         if (run.Stopped)
             break;
@@ -528,19 +555,23 @@ namespace {
 
 void UpdateClock(TRunState& run)
 {
-    StepClock(run);
+    if (Inspected(run))
+        StepClock<true>(run);
+    else
+        StepClock<false>(run);
 }
 
 namespace {
 
 /// The scan as it is defined: every transaction of the chain from x on is moved in turn, and every
 /// change of state starts it again from the first.
+template <bool kInspected = false>
 void PlainScanFrom(TRunState& run, TTransaction* x)
 {
     while (x) {
         TTransaction* after = x->Next;
         run.ActiveTransaction = x;
-        MoveTransaction(run);
+        MoveTransaction<kInspected>(run);
         TTransaction* active = run.ActiveTransaction;
         if (run.Stopped) {
             // winding down: each further transaction gets its one move, no restart
@@ -560,11 +591,11 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
 /// earlier member of a wait group whose condition no longer holds. Members of the other groups are
 /// passed over: their retries would be refused, and would change nothing, in the state as it is
 /// now, which is the state in which the plain scan would retry them.
-TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
+TTransaction* NextToMove(TRunState& run, const TTransaction* last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
     for (TWaitGroup* g : run.WaitGroups) {
-        if (StillRefused(*g))
+        if (StillRefused(run, *g))
             continue;
         TTransaction* m = g->Members.First;
         if (last)
@@ -607,7 +638,7 @@ void ScanPassingWaiters(TRunState& run)
             readyNext = x->Next;
         const std::uint64_t order = x->Order;
         run.ActiveTransaction = x;
-        const TMoveEnd end = MoveTransaction(run);
+        const TMoveEnd end = MoveTransaction<false>(run);
         if (end == meLeft && !run.Stopped) {
             // it has left the current chain, and whatever it did may let an earlier one go
             run.RestartScan = false;
@@ -645,32 +676,46 @@ void ScanPassingWaiters(TRunState& run)
 }
 
 /// ScanCurrentChain, inlined into the event loop.
+template <bool kInspected>
 [[gnu::always_inline]] inline void Scan(TRunState& run)
 {
     run.RestartScan = false;
-    if (run.Reference)
+    if constexpr (kInspected)
+        PlainScanFrom<true>(run, run.CurrentChain.First);
+    else if (run.Reference)
         PlainScanFrom(run, run.CurrentChain.First);
     else
         ScanPassingWaiters(run);
     run.ActiveTransaction = nullptr;
 }
 
-}  // namespace
-
-void ScanCurrentChain(TRunState& run)
-{
-    Scan(run);
-}
-
-bool RunEvents(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+template <bool kInspected>
+bool EventLoop(TRunState& run, const std::function<bool(TRunState&)>& goOn)
 {
     while (run.TerminationCount > 0 && !run.Stopped) {
-        StepClock(run);
-        Scan(run);
+        StepClock<kInspected>(run);
+        Scan<kInspected>(run);
         if (goOn && !goOn(run))
             return false;
     }
     return true;
+}
+
+}  // namespace
+
+void ScanCurrentChain(TRunState& run)
+{
+    if (Inspected(run))
+        Scan<true>(run);
+    else
+        Scan<false>(run);
+}
+
+bool RunEvents(TRunState& run, const std::function<bool(TRunState&)>& goOn)
+{
+    if (goOn && !goOn(run))
+        return false;
+    return Inspected(run) ? EventLoop<true>(run, goOn) : EventLoop<false>(run, goOn);
 }
 
 // }======
@@ -710,6 +755,7 @@ namespace {
 }  // namespace
 
 // inlined into the scan, which calls it for every transaction it moves
+template <bool kInspected>
 [[gnu::always_inline]] inline TMoveEnd MoveTransaction(TRunState& run)
 {
     TTransaction* x = run.ActiveTransaction;
@@ -752,15 +798,20 @@ namespace {
         if (!run.ActiveTransaction) {
             --from->CurrentCount;
             ++next->TotalCount;
+            if constexpr (kInspected)
+                run.Observer->Entered(run, *x, cur, nxt, true);
             return meStays;
         }
         if (x->Moved && !IsDecisionBlock(next->BlockType)) {
-            --from->CurrentCount;
-            ++next->CurrentCount;
-            ++next->TotalCount;
+            CountBlockEntry(from, *next);
         } else if (!x->Moved && x->CurrentBlock == cur && x->NextBlock == nxt && x->Chain == chCurrent) {
             ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
         }
+        // an entry: x is in the block now (ADVANCE, a decision block that holds it) or passes it;
+        // a decision block that lets go a transaction waiting in it was entered before
+        if constexpr (kInspected)
+            if (nxt != cur && (x->Moved || x->CurrentBlock == nxt))
+                run.Observer->Entered(run, *x, cur, nxt, false);
         if (run.RestartScan || !x->Moved || run.Stopped)
             return meStays;
         from = &st.BlockHolding(x->CurrentBlock);

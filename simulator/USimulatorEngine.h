@@ -72,6 +72,11 @@ inline bool FixedNumber(const TBlockOperand& a, std::int32_t& n)
         return false;   // an SNA or a parameter may draw, grow a table or change from one evaluation to the next
     return true;
 }
+/// Whether the operand, as written, reads constants and entities alone: no draw, no parameter or
+/// mark of the transaction, no function or variable (which may raise an error).
+bool ReadsEntitiesOnly(const TBlockOperand& operand);
+/// ReadsEntitiesOnly, and its evaluation now neither enlarges a table nor raises an error.
+bool ReadsWithoutEffect(const TRunState& run, const TBlockOperand& operand);
 /// Computes the SNA into sna.Result; on an error Result keeps its value.
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
@@ -149,11 +154,6 @@ inline double NextRandomAhead(TRandomGenerator& g)
 
 // ---- chains: the only code that touches Next and Prev
 
-/// The future events chain's order: earlier time first, then higher priority.
-inline bool GoesBeforeInFuture(const TTransaction& x, const TTransaction& y)
-{
-    return y.Time > x.Time || (y.Time == x.Time && y.Priority < x.Priority);
-}
 /// Takes x out of the chain from first to last.
 inline void Unlink(TTransaction*& first, TTransaction*& last, TTransaction* x)
 {
@@ -294,12 +294,43 @@ inline void JoinCurrentChain(TRunState& run, TTransaction* x)
     x->Order = ChainOrderKey(x->Priority, ++run.Arrivals);
     LinkInChainOrder(run.CurrentChain, run.CurrentChain.Last, x);
 }
+/// Whether a transaction of this priority that waits in `block` would be refused again now, by a
+/// retry that reads entities only, draws nothing, changes nothing and raises no error. False
+/// whenever that is not certain: the retry is then made as the plain scan makes it.
+bool RefusedAgain(TRunState& run, const TBlock& block, std::int32_t priority);
+/// Whether the block's refusal can be asked again from entities alone, as its operands are written.
+bool MayRefuseFromEntities(const TBlock& block);
+/// The TWatchKind bits of what the block's refusal reads (MayRefuseFromEntities being true).
+std::uint32_t RefusalWatches(const TRunState& run, const TBlock& block);
+/// Counts a change of what refusals may read.
+inline void CountChange(TRunState& run, TWatchKind kind)
+{
+    ++run.Changes[kind];
+}
+/// The changes of the watched kinds, summed: the same sum means nothing of them has changed.
+inline std::uint64_t WatchedChanges(const TRunState& run, std::uint32_t watches)
+{
+    std::uint64_t sum = 0;
+    for (std::uint32_t w = watches & ~(1u << wkClock); w; w &= w - 1)
+        sum += run.Changes[static_cast<size_t>(__builtin_ctz(w))];
+    if (watches & (1u << wkClock))
+        sum += static_cast<std::uint32_t>(run.RelativeClock);   // it never goes back within a batch
+    return sum;
+}
+/// RefusedAgain of a group's block, asked again only when something that it reads has changed.
+bool RefusedAgainWhenChanged(TRunState& run, TWaitGroup& group);
 /// Whether every member of the group would be refused again now.
-inline bool StillRefused(const TWaitGroup& group)
+inline bool StillRefused(TRunState& run, TWaitGroup& group)
 {
     if (const TFacility* f = group.Facility)
         return f->Busy && !CanPreempt(*f, group.Priority);
-    return group.Storage->Contents >= group.Storage->Capacity;
+    if (const TStorage* s = group.Storage)
+        return s->Contents >= s->Capacity;
+    if (group.Watches & kWatchEverything)
+        return RefusedAgain(run, *group.Refuser, group.Priority);
+    if (WatchedChanges(run, group.Watches) == group.SeenChanges)
+        return group.SeenRefused;
+    return RefusedAgainWhenChanged(run, group);
 }
 /// Takes a group that has lost its last member off TRunState::WaitGroups.
 void DropWaitGroup(TRunState& run, TWaitGroup& g);
@@ -322,24 +353,26 @@ inline void RemoveCurrent(TRunState& run, TTransaction* x)
     }
 }
 /// The group of the block and priority of x, made on first use; none when its block is no SEIZE
-/// or ENTER of a plain number whose entity exists.
+/// or ENTER of a plain number whose entity exists, nor a block whose refusal reads entities alone.
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x);
 /// FindWaitGroup, mostly answered by the group found last: the next refusal is mostly at the same block.
 inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
 {
     TWaitGroup* g = run.LastGroup;
-    if (!g || g->Block != x.NextBlock || (g->Facility && g->Priority != x.Priority))
-        return FindWaitGroup(run, x);
-    return g;
+    if (g && g->Block == x.NextBlock && (!g->ByPriority || g->Priority == x.Priority))
+        return g;
+    // most refusals that find no group are at blocks where none can be
+    const TBlock* block = run.Store.Block(x.NextBlock);
+    return block && block->MayWait ? FindWaitGroup(run, x) : nullptr;
 }
-/// The wait group that x belongs in after its move: it was refused by a SEIZE or ENTER whose retry
-/// would be refused again, changing nothing, while the group's condition holds. None otherwise.
+/// The wait group that x belongs in after its move: it was refused by a block whose retry would be
+/// refused again, changing nothing, while the group's condition holds. None otherwise.
 inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
 {
     if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
         return nullptr;
     TWaitGroup* g = WaitGroupOf(run, x);
-    return g && StillRefused(*g) ? g : nullptr;
+    return g && StillRefused(run, *g) ? g : nullptr;
 }
 /// x, of the current chain, goes over to wait group g.
 inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)

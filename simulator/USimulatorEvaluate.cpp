@@ -174,6 +174,47 @@ bool SnaValue(TRunState& run, int code, std::int32_t n, double& v)
 
 }  // namespace
 
+bool ReadsEntitiesOnly(const TBlockOperand& operand)
+{
+    switch (operand.OperandKind) {
+    case boConstant: return true;
+    case boEntity: return operand.RefMode == 0;
+    case boSna:
+        switch (operand.Sna.SnaCode) {
+        // a function or variable may raise an error, RN draws, and the rest read the transaction
+        case snaFN: case snaV: case snaRN: case snaM1: case snaMP: case snaP: case snaPR: return false;
+        default: return operand.Sna.ArgMode == 0;
+        }
+    default: return false;
+    }
+}
+
+bool ReadsWithoutEffect(const TRunState& run, const TBlockOperand& operand)
+{
+    if (!ReadsEntitiesOnly(operand))
+        return false;
+    if (operand.OperandKind != boSna)
+        return true;
+    const TEntityStore& st = run.Store;
+    std::int32_t threshold = 0;   // below it the entity's table is neither enlarged nor left
+    switch (operand.Sna.SnaCode) {
+    case snaC1: return true;
+    case snaCA: case snaCC: case snaCH: case snaCM: case snaCT: threshold = st.UserChains.Threshold; break;
+    case snaF: case snaFC: case snaFR: case snaFT: threshold = st.Facilities.Threshold; break;
+    case snaN: case snaW: threshold = st.Blocks.Threshold; break;
+    case snaQ: case snaQA: case snaQC: case snaQM: case snaQT: case snaQX: case snaQZ:
+        threshold = st.Queues.Threshold;
+        break;
+    case snaR: case snaS: case snaSA: case snaSC: case snaSM: case snaSR: case snaST:
+        threshold = st.Storages.Threshold;
+        break;
+    case snaTB: case snaTC: case snaTD: threshold = st.Tables.Threshold; break;
+    case snaX: threshold = st.Savevalues.Threshold; break;
+    default: return false;
+    }
+    return operand.Sna.ArgValue >= 0 && operand.Sna.ArgValue <= threshold;
+}
+
 std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n)
 {
     std::int32_t value = 0;

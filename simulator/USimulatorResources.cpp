@@ -62,11 +62,7 @@ void BlockSeize(TRunState& run, TBlock& block, std::int32_t k)
         PushPreempted(f, h);
         ++f.Preempted;
     }
-    SetHolder(f, &x);
-    UpdateBusyTime(run, f);
-    f.Busy = 1;
-    ++f.Seizers;
-    ++f.Entries;
+    TakeFacility(run, x, f);
     Accept(x, k);
 }
 
@@ -93,21 +89,15 @@ void BlockRelease(TRunState& run, TBlock& block, std::int32_t k)
         run.RestartScan = true;
         return;
     }
-    bool resumed = false;
-    if (TTransaction* h = PopPreempted(f)) {
+    TTransaction* h = PopPreempted(f);
+    if (h) {
         // a preempted user resumes with the time it had left
         h->Time += run.RelativeClock;
         InsertFuture(run, h);
         --f.Preempted;
-        SetHolder(f, h);
-        resumed = true;
-    } else {
-        SetHolder(f, nullptr);   // a free facility is read by nobody through its holder
     }
-    --f.Seizers;
-    UpdateBusyTime(run, f);
+    GiveUpFacility(run, f, h);
     Accept(x, k);
-    f.Busy = resumed ? 1 : 0;
     run.RestartScan = true;
 }
 
@@ -123,8 +113,7 @@ void BlockEnter(TRunState& run, TBlock& block, std::int32_t k)
         x.Moved = false;
         return;
     }
-    UpdateStorageArea(run, *s);
-    CountEntry(s->Contents, s->Entries, s->MaxContents);
+    TakeStorageUnit(run, *s);
     Accept(x, k);
 }
 
@@ -136,8 +125,7 @@ void BlockLeave(TRunState& run, TBlock& block, std::int32_t k)
     TStorage* s = DefinedStorage(run, TruncToInt(a));
     if (!s)
         return;
-    UpdateStorageArea(run, *s);
-    --s->Contents;
+    GiveBackStorageUnit(run, *s);
     Accept(x, k);
     run.RestartScan = true;
 }
@@ -150,10 +138,7 @@ void BlockQueue(TRunState& run, TBlock& block, std::int32_t k)
     const std::int32_t n = TruncToInt(a);
     if (!InFixedTable(run, n, run.Store.Queues.Capacity, 36))
         return;
-    TQueueEntity& q = RecordOrNew(run.Store.Queues, n);
-    x.QueueEntryTime = run.RelativeClock;
-    UpdateArea(run, q);
-    CountEntry(q.Contents, q.Entries, q.MaxContents);
+    JoinQueue(run, x, RecordOrNew(run.Store.Queues, n));
     Accept(x, k);
 }
 
@@ -168,11 +153,7 @@ void BlockDepart(TRunState& run, TBlock& block, std::int32_t k)
     TQueueEntity* q = run.Store.Queues[n].get();
     if (!q)
         return BlockError(run, 37);
-    if (x.QueueEntryTime == run.RelativeClock)
-        ++q->ZeroEntries;
-    x.QueueEntryTime = 0;
-    UpdateArea(run, *q);
-    --q->Contents;
+    LeaveQueue(run, x, *q);
     Accept(x, k);
 }
 
@@ -189,6 +170,9 @@ void BlockLink(TRunState& run, TBlock& block, std::int32_t k)
     if (!((order >= 1 && order <= 25) || order == 51 || order == 52))
         return BlockError(run, 4);
     TUserChain& c = RecordOrNew(run.Store.UserChains, n);
+    CountChange(run, wkUserChains);
+    if (x.Holding)
+        CountChange(run, wkHolders);
     RemoveCurrent(run, &x);
     x.CurrentBlock = k;
     run.RestartScan = true;
@@ -211,6 +195,8 @@ void BlockUnlink(TRunState& run, TBlock& block, std::int32_t k)
     TUserChain* c = run.Store.UserChains[n].get();
     if (!c)
         return BlockError(run, 41);
+    CountChange(run, wkUserChains);
+    CountChange(run, wkHolders);   // a holder may come back
     std::int32_t taken = 0;
     while (taken < m) {
         TTransaction* y = TakeFirstOfUserChain(*c);
@@ -245,6 +231,7 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k)
     argument.OperandKind = boSna;
     argument.Sna = t->Argument;
     const double value = EvaluateOperand(run, argument);
+    CountChange(run, wkTables);
     ++t->Count;
     t->Sum += value;
     t->Mean = t->Sum / t->Count;

@@ -179,7 +179,7 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
             if (GoesBeforeInCurrent(*chain[i], *chain[i - 1]))
                 say("the order keys disagree with the current chain's order");
     }
-    walk("future", run.FutureChain.First, run.FutureChain.Last, chFuture, GoesBeforeInFuture);
+    walk("future", run.FutureChain.First, run.FutureChain.Last, chFuture, GoesBeforeInFuture<TTransaction, TTransaction>);
     // the future index: its count of the chain, and while in use one entry for every run of equal
     // time and priority, naming its last member
     {

@@ -50,24 +50,29 @@ void DropWaitGroup(TRunState& run, TWaitGroup& g)
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
 {
     const TBlock* block = run.Store.Block(x.NextBlock);
-    std::int32_t n = 0;
-    if (!block || !FixedNumber(block->Operands[1], n) || n < 0)
+    if (!block || !block->MayWait)
         return nullptr;
     const TEntityStore& st = run.Store;
     const TFacility* facility = nullptr;
     const TStorage* storage = nullptr;
-    if (block->BlockType == stSeize) {
+    const TBlock* refuser = nullptr;
+    std::int32_t n = 0;
+    if (!FixedNumber(block->Operands[1], n) || (block->BlockType != stSeize && block->BlockType != stEnter)) {
+        refuser = block;
+    } else if (n < 0) {
+        return nullptr;
+    } else if (block->BlockType == stSeize) {
         // a facility not made yet is free: its retry would seize it
         if (n > st.Facilities.Capacity || !(facility = st.Facilities[n].get()))
             return nullptr;
-    } else if (block->BlockType == stEnter) {
+    } else {
         // a number above the growth threshold would enlarge the storage table at every retry
         if (n > st.Storages.Threshold || !(storage = st.Storages[n].get()))
             return nullptr;
-    } else {
-        return nullptr;
     }
-    const std::int32_t priority = facility ? x.Priority : 0;
+    // a refusal that may ask whether a facility can be taken from its holder reads the priority
+    const bool byPriority = facility || (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
+    const std::int32_t priority = byPriority ? x.Priority : 0;
     const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
                               static_cast<std::uint32_t>(priority);
     auto [it, made] = run.GroupIndex.try_emplace(key);
@@ -82,9 +87,13 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         }
         g.Block = x.NextBlock;
         g.Priority = priority;
+        g.ByPriority = byPriority;
         // blocks and entity records stay as they are until the batch ends, and the groups with them
         g.Facility = facility;
         g.Storage = storage;
+        g.Refuser = refuser;
+        g.Watches = refuser ? RefusalWatches(run, *refuser) : 0;
+        g.SeenChanges = UINT64_MAX;   // not asked yet
         g.Number = static_cast<std::uint16_t>(run.GroupByNumber.size());
         run.GroupByNumber.push_back(&g);
     }

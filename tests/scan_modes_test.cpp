@@ -3,7 +3,9 @@
 // every shipped model and on generated models full of blocked transactions.
 #include "UAsm.h"
 #include "USimulator.h"
+#include "USimulatorBlocks.h"
 #include "USimulatorTestSupport.h"
+#include "support/TModelMaker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -165,159 +166,6 @@ std::string ReadBytes(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// Random models with many blocked transactions of every kind.
-class TModelMaker {
-public:
-    explicit TModelMaker(unsigned seed) : random_(seed) {}
-
-    std::string Make()
-    {
-        text_.clear();
-        Line("DOCA STORAGE " + Num(1, 3));
-        Line("DOCB STORAGE " + Num(1, 2));
-        Line(" SIMULATE");
-        Segment(0);   // one line of work that always gets done
-        const int segments = Pick(2, 5);
-        for (int i = 0; i < segments; ++i)
-            Segment(Pick(0, 9));
-        Line(" START " + Num(20, 120));
-        switch (Pick(0, 4)) {
-        case 0: Line(" RESET"); break;
-        case 1: Line(" CLEAR"); break;
-        case 2: Line("DOCB STORAGE " + Num(1, 4)); break;
-        default: break;
-        }
-        if (Pick(0, 1))
-            Line(" START " + Num(20, 120));
-        Line(" END");
-        return text_;
-    }
-
-private:
-    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
-    std::string Num(int lo, int hi) { return std::to_string(Pick(lo, hi)); }
-    void Line(const std::string& line) { text_ += line + "\r\n"; }
-    std::string Label()
-    {
-        std::string name = "L";
-        for (int n = labels_++; n > 0 || name.size() < 3; n /= 26)
-            name += static_cast<char>('A' + n % 26);
-        return name;
-    }
-    std::string Facility() { return Pick(0, 2) ? "MACA" : "MACB"; }
-    std::string Storage() { return Pick(0, 2) ? "DOCA" : "DOCB"; }
-    std::string Hold() { return " ADVANCE " + Num(2, 12) + "," + Num(0, 2); }
-
-    void Generate(int priority)
-    {
-        const int mean = Pick(4, 30);
-        std::string line = " GENERATE " + std::to_string(mean) + "," + Num(0, mean - 1);
-        if (priority > 0)
-            line += ",,," + std::to_string(priority);
-        Line(line);
-    }
-
-    void Segment(int kind)
-    {
-        Generate(kind == 7 ? 4 : Pick(0, 2) == 0 ? Pick(1, 3) : 0);
-        const std::string f = Facility(), s = Storage();
-        switch (kind) {
-        case 0:   // a queue at a facility
-            Line(" QUEUE LINE");
-            Line(" SEIZE " + f);
-            Line(" DEPART LINE");
-            Line(Hold());
-            Line(" RELEASE " + f);
-            break;
-        case 1:   // a storage
-            Line(" ENTER " + s);
-            Line(Hold());
-            Line(" LEAVE " + s);
-            break;
-        case 2:   // a facility named by a parameter
-            Line(" ASSIGN 1," + Num(1, 3));
-            Line(" SEIZE *1");
-            Line(Hold());
-            Line(" RELEASE *1");
-            break;
-        case 3: {   // TEST without an exit waits until its relation holds
-            const char* tests[] = {" TEST L Q$LINE,", " TEST LE S$DOCA,", " TEST E F$MACA,", " TEST G RN1,",
-                                   " TEST GE N2,"};
-            const int t = Pick(0, 4);
-            Line(std::string(tests[t]) + (t == 3 ? Num(300, 900) : t == 4 ? Num(0, 20) : Num(0, 2)));
-            Line(" LOGIC I " + Num(1, 2));
-            break;
-        }
-        case 4: {   // GATE without an exit waits until its condition holds
-            const char* gates[] = {" GATE NU ", " GATE U ", " GATE SNF ", " GATE SE ", " GATE LS "};
-            const int g = Pick(0, 4);
-            Line(gates[g] + (g < 2 ? f : g < 4 ? s : Num(1, 2)));
-            Line(" ENTER " + s);
-            Line(Hold());
-            Line(" LEAVE " + s);
-            break;
-        }
-        case 5: {   // TRANSFER BOTH waits for either facility
-            const std::string a = Label(), b = Label(), done = Label();
-            Line(" TRANSFER BOTH," + a + "," + b);
-            Line(a + " SEIZE MACA");
-            Line(Hold());
-            Line(" RELEASE MACA");
-            Line(" TRANSFER ," + done);
-            Line(b + " SEIZE MACB");
-            Line(Hold());
-            Line(" RELEASE MACB");
-            Line(done + " TERMINATE 1");
-            return;
-        }
-        case 6: {   // a clerk with a user chain of waiters
-            const std::string wait = Label(), serve = Label(), done = Label();
-            Line(" GATE NU MACC," + wait);
-            Line(serve + " SEIZE MACC");
-            Line(Hold());
-            Line(" RELEASE MACC");
-            Line(" TEST G CH$WAITERS,0," + done);
-            Line(" UNLINK WAITERS," + serve + "," + Num(1, 2));
-            Line(done + " TERMINATE 1");
-            Line(wait + " LINK WAITERS," + (Pick(0, 1) ? "FIFO" : "LIFO"));
-            return;
-        }
-        case 7:   // a priority job that displaces the holder
-            Line(" SEIZE " + f);
-            Line(" ADVANCE " + Num(1, 5));
-            Line(" RELEASE " + f);
-            break;
-        case 8:   // a statistical split into two queues at one facility
-        {
-            const std::string other = Label();
-            Line(" TRANSFER ." + Num(100, 900) + ",," + other);
-            Line(" SEIZE " + f);
-            Line(Hold());
-            Line(" RELEASE " + f);
-            Line(" TERMINATE 1");
-            Line(other + " ENTER " + s);
-            Line(" SEIZE " + f);
-            Line(Hold());
-            Line(" RELEASE " + f);
-            Line(" LEAVE " + s);
-            break;
-        }
-        default:   // a storage held across a facility
-            Line(" ENTER " + s);
-            Line(" SEIZE " + f);
-            Line(Hold());
-            Line(" RELEASE " + f);
-            Line(" LEAVE " + s);
-            break;
-        }
-        Line(" TERMINATE 1");
-    }
-
-    std::mt19937 random_;
-    std::string text_;
-    int labels_ = 0;
-};
-
 }  // namespace
 
 TEST(ScanModes, EveryShippedModelGivesTheSameResults)
@@ -325,9 +173,11 @@ TEST(ScanModes, EveryShippedModelGivesTheSameResults)
     const char* root = std::getenv("ZORVIK_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     int models = 0;
-    for (const char* folder : {"examples", "tests/golden"})
+    for (const char* folder : {"examples", "tests/golden", "bench/models"})
         for (const fs::directory_entry& e : fs::directory_iterator(fs::path(root) / folder))
-            if (e.path().extension() == ".gps") {
+            // the benchmark workloads at their smallest size: the plain scan is slow on the larger
+            if (e.path().extension() == ".gps" &&
+                (folder[0] != 'b' || e.path().stem().string().ends_with("_1e4"))) {
                 SCOPED_TRACE(e.path().string());
                 ExpectSameInBothModes(ReadBytes(e.path()));
                 ++models;
@@ -335,9 +185,35 @@ TEST(ScanModes, EveryShippedModelGivesTheSameResults)
     EXPECT_GE(models, 15);
 }
 
+TEST(ScanModes, TheReferenceModeEntersEveryBlockThroughItsGeneralRoutine)
+{
+    // the comparison checks the plain entries and arrivals only if the reference mode never takes them
+    const std::string model = Model({"DOCA STORAGE 2", " SIMULATE", " GENERATE 5,2", " QUEUE 1", " SEIZE 1",
+                                     " DEPART 1", " ENTER DOCA", " ADVANCE 3,1", " LEAVE DOCA", " RELEASE 1",
+                                     " TERMINATE 1", " START 10", " END"});
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "reference" : "default");
+        std::unique_ptr<TMSLst> listing;
+        ASSERT_FALSE(AssembleSource(model, [](int) { return std::optional<std::string>(); }, listing));
+        TTranscriptHost host;
+        TRunState& run = RunState();
+        run.Reference = reference;
+        RunSimulation(host, AssembledModel(), "GPSS.ERR");
+        run.Reference = false;
+        int plain = 0, blocks = 0;
+        for (const auto& b : run.Store.Blocks.Slots)
+            if (b) {
+                ++blocks;
+                plain += b->PlainEntry != peNone || (b->BlockType == stGenerate && b->PlainArrival);
+            }
+        EXPECT_EQ(blocks, 9);
+        EXPECT_EQ(plain, reference ? 0 : 9);
+    }
+}
+
 TEST(ScanModes, GeneratedModelsWithBlockedTransactionsGiveTheSameResults)
 {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE("model " + std::to_string(seed));
         const std::string model = TModelMaker(seed).Make();
         // some runs with a runaway guard so tight that it stops them, wherever it happens to

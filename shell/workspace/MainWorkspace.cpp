@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCaption = "Zorvik";
-constexpr const char* kTempSource = ".gps";   // an empty base name followed by the extension
 
 /// Font names are short; anything longer is not a font-settings file.
 constexpr std::int32_t kMaxFontName = 1024;
@@ -45,8 +44,19 @@ TModelWorkspace::TModelWorkspace(TWorkspaceView& view, TModelMenuState& menu, TM
 
 void TModelWorkspace::StartUp(const std::string& programDir)
 {
+    TProgramPlaces places;
+    places.ProgramDir = places.DataDir = places.StateDir = places.ConfigDir = programDir;
+    StartUp(places);
+}
+
+void TModelWorkspace::StartUp(const TProgramPlaces& places)
+{
     view_.ShowPage(TWorkspacePage::IzvorniKod);
-    programDir_ = programDir;
+    SetEncoding(TTextEncoding::Utf8);
+    programDir_ = places.StateDir;
+    tempSource_ = places.TempBase + ".gps";
+    // In a folder of its own the engine reads the message files by plain name, the folder being current.
+    engine_.UseFiles(places.TempBase, places.OwnFolder ? std::string() : places.DataDir);
     view_.ClearChart();
     SetReport({});
     resultsStale_ = false;
@@ -117,7 +127,13 @@ void TModelWorkspace::SaveWindowFont() { WriteFileReplacing(ConfigPath(), Format
 void TModelWorkspace::SetListing(TLines lines)
 {
     listingText_ = std::move(lines);
-    view_.ShowListing(listingText_);
+    view_.ShowListing(ListingAsShown(listingText_, listingEncoding_));
+}
+
+void TModelWorkspace::SetEncoding(TTextEncoding encoding)
+{
+    encoding_ = listingEncoding_ = encoding;
+    view_.SetTextEncoding(encoding);
 }
 
 void TModelWorkspace::SetReport(TLines lines)
@@ -135,6 +151,8 @@ void TModelWorkspace::DiscardResultPages()
 void TModelWorkspace::NewModel()
 {
     sourceText_.clear();
+    runError_.reset();
+    SetEncoding(TTextEncoding::Utf8);
     view_.ShowSource(sourceText_);
     SetReport({});
     SetListing({});
@@ -156,6 +174,8 @@ void TModelWorkspace::LoadModel(const std::string& name)
     TLines report = FileExists(name + ".rez") ? ReadLines(name + ".rez") : TLines{};
 
     sourceText_ = std::move(source);
+    runError_.reset();
+    SetEncoding(EncodingOf(sourceText_));
     view_.ShowSource(sourceText_);
     SetListing(std::move(listing));
     SetReport(std::move(report));
@@ -168,6 +188,15 @@ void TModelWorkspace::LoadModel(const std::string& name)
 
 void TModelWorkspace::SaveModel(const std::string& name)
 {
+    // A letter that the model's code page has no place for is never dropped: the model goes over
+    // to UTF-8, or is not saved at all.
+    if (!view_.SourceFits(encoding_)) {
+        if (!view_.AskYesNo("Model sadrzi znakove kojih nema u kodnoj strani Windows-1250. "
+                            "Da li zelite da ga snimite u kodu UTF-8?"))
+            throw EInOutError("Model nije snimljen.");
+        encoding_ = TTextEncoding::Utf8;
+    }
+    view_.SetTextEncoding(encoding_);
     sourceText_ = view_.EditedSource();
     // the model is the file the user named; its listing and report are derived from that name
     WriteFileReplacing(name + ".gps", TextOf(sourceText_), TLinkRule::Chosen);
@@ -191,6 +220,9 @@ std::string TModelWorkspace::CaptionFor(const std::string& name)
 
 void TModelWorkspace::Simulate()
 {
+    if (running_)
+        return;   // the engine's run state belongs to the run that goes
+    runError_.reset();
     SetReport({});
     SetListing({});
 
@@ -198,19 +230,26 @@ void TModelWorkspace::Simulate()
     fs::current_path(programDir_, ec);
     if (ec)
         throw EInOutError("Ne moze da se predje u direktorijum \"" + programDir_ + "\": " + ec.message());
+    // A letter that the model's code page cannot hold reaches the assembler in UTF-8; the model's
+    // own file is written only by Save, which asks first.
+    listingEncoding_ = view_.SourceFits(encoding_) ? encoding_ : TTextEncoding::Utf8;
+    view_.SetTextEncoding(listingEncoding_);
     sourceText_ = view_.EditedSource();
-    WriteFileReplacing(kTempSource, TextOf(sourceText_));
+    WriteFileReplacing(tempSource_, TextOf(sourceText_));
     view_.ShowPage(TWorkspacePage::Listing);
 
     std::unique_ptr<TMSLst> listing;
     bool errors = engine_.Assemble(listing);
     if (errors) {
         // The temporary source stays for the user to inspect; the earlier run's tables stay too.
+        view_.ShowStatus("U modelu ima gresaka");
         view_.ShowMessage("U modelu ima gresaka!!!");
     } else {
-        std::unique_ptr<TMSLst> report = engine_.Simulate(view_.ResultHost());
+        TRunWatch watch;
+        std::unique_ptr<TMSLst> report = RunWatched(watch);
+        ReportRunEnd(watch, LinesOf(listing));
         SetReport(LinesOf(report));
-        DeleteFileIfExists(kTempSource);
+        DeleteFileIfExists(tempSource_);
         view_.ShowPage(TWorkspacePage::Rezultati);
     }
     SetListing(LinesOf(listing));
@@ -221,10 +260,76 @@ void TModelWorkspace::Simulate()
     view_.SelectFirstTable();
 }
 
+std::unique_ptr<TMSLst> TModelWorkspace::RunWatched(TRunWatch& watch)
+{
+    struct TRunning {
+        bool& flag;
+        explicit TRunning(bool& f) : flag(f) { flag = true; }
+        ~TRunning() { flag = false; }
+    } running(running_);
+    std::unique_ptr<TMSLst> report;
+    view_.RunLive([&] { report = engine_.SimulateWatched(view_.ResultHost(), watch); }, watch);
+    return report;
+}
+
+void TModelWorkspace::ReportRunEnd(const TRunWatch& watch, const TLines& listing)
+{
+    const TRunProgress progress = watch.Progress();
+    const std::optional<TRunErrorPlace> error = watch.ErrorPlace();
+    if (!error) {
+        view_.ShowStatus(watch.StopRequested()
+                             ? "Simulacija je prekinuta na zahtev korisnika: serija " + std::to_string(progress.Batch) +
+                                   ", sat " + std::to_string(progress.Clock)
+                             : "Simulacija je uspesno zavrsena");
+        return;
+    }
+    const std::map<int, int> lines = BlockSourceLines(listing);
+    auto lineOf = [&](int block) {
+        auto found = lines.find(block);
+        return found == lines.end() ? 0 : found->second;
+    };
+    auto numberAndLine = [&](int block) {
+        const int line = lineOf(block);
+        return std::to_string(block) + (line ? " (red " + std::to_string(line) + ")" : std::string());
+    };
+    std::string text = "Simulacija je prekinuta greskom " + std::to_string(error->Error);
+    int line = 0;
+    if (error->Block != 0) {
+        text += ": transakcija u bloku " + numberAndLine(error->Block) + ", ulazi u blok " + numberAndLine(error->NextBlock);
+        // the block it tried to enter is the one whose operands or state failed, when it exists
+        line = lineOf(error->NextBlock) ? lineOf(error->NextBlock) : lineOf(error->Block);
+    } else if (error->Statement != 0) {
+        text += " pri pripremi naredbe " + std::to_string(error->Statement);
+        if (error->StatementIsBlock) {
+            text += ", blok " + numberAndLine(error->StatementBlock);
+            line = lineOf(error->StatementBlock);
+        }
+    }
+    if (line)
+        runError_ = TSourcePlace{line, 0};
+    view_.ShowStatus(text);
+}
+
+std::optional<TSourcePlace> TModelWorkspace::ErrorPlace() const
+{
+    if (runError_)
+        return runError_;
+    return ListingErrorPlace(listingText_, sourceText_, listingEncoding_);
+}
+
 void TModelWorkspace::NoteEdit(bool editorModified)
 {
     if (!editorModified)
         return;
+    menu_.SetModified(true);
+    resultsStale_ = true;
+}
+
+void TModelWorkspace::ReplaceSource(TLines lines)
+{
+    sourceText_ = std::move(lines);
+    view_.ShowSource(sourceText_);
+    view_.ShowPage(TWorkspacePage::IzvorniKod);
     menu_.SetModified(true);
     resultsStale_ = true;
 }

@@ -3,14 +3,17 @@
 // TWorkspaceView and the Program-menu component through TModelMenuState.
 #pragma once
 
+#include "MainWorkspaceRun.h"
+#include "MainWorkspaceText.h"
 #include "USimulator.h"
 #include "uFile.h"
+#include "uPlaces.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-using TLines = std::vector<std::string>;
 
 /// The pages of the main page control that the workspace brings to the front.
 enum class TWorkspacePage { IzvorniKod = 0, Listing = 1, Rezultati = 2 };
@@ -57,6 +60,22 @@ public:
 
     /// The hidden host sheet on which the simulator lays out its result tables.
     virtual TSimulatorHost& ResultHost() = 0;
+
+    // What a desktop window adds; a view without it runs the model on the caller's thread and takes
+    // bytes for characters one to one.
+
+    /// Runs `run` off the window's thread and returns once it has ended; the window stays live
+    /// meanwhile, shows the watch's progress and lets the user stop the run.
+    virtual void RunLive(const std::function<void()>& run, TRunWatch& /*watch*/) { run(); }
+    /// The text of the status line.
+    virtual void ShowStatus(const std::string& /*text*/) {}
+    /// The encoding in which the source, listing and report become characters (ShowSource,
+    /// ShowListing, ShowReport) and the editor's text becomes bytes again (EditedSource).
+    virtual void SetTextEncoding(TTextEncoding /*encoding*/) {}
+    /// Whether every character of the editor's text has a place in `encoding`.
+    virtual bool SourceFits(TTextEncoding /*encoding*/) const { return true; }
+    /// A question with the answers yes and no; true for yes.
+    virtual bool AskYesNo(const std::string& /*question*/) { return false; }
 };
 
 /// The two values of the Program-menu component that the workspace reads and writes.
@@ -80,6 +99,18 @@ public:
     /// The result tables of the last run; null when there are none.
     virtual const TResultPages* ResultPages() const = 0;
     virtual void DestroyResultPages() = 0;
+    /// Simulate, telling `watch` how the run goes (its goOn, its errors); a run that the watch stops
+    /// ends as an error stop ends one. An engine that cannot be watched just runs.
+    virtual std::unique_ptr<TMSLst> SimulateWatched(TSimulatorHost& host, TRunWatch& /*watch*/)
+    {
+        return Simulate(host);
+    }
+    /// An installed program's files: the temporary source is `tempBase`.gps of the current directory
+    /// and the message files lie in `dataDir`. Unless told, ".gps" and the current directory's.
+    virtual void UseFiles(const std::string& tempBase, const std::string& dataDir)
+    {
+        (void)tempBase, (void)dataDir;
+    }
 };
 
 /// The engine of the program itself: AssembleModel and RunSimulation.
@@ -92,17 +123,31 @@ public:
 
     /// Window creation: program directory, empty results, the window font from "config.dat".
     void StartUp(const std::string& programDir = ExecutableDir());
+    /// The same for a program whose state may live elsewhere: what the program directory holds in
+    /// its own folder goes to the places' StateDir.
+    void StartUp(const TProgramPlaces& places);
     void NewModel();
     void LoadModel(const std::string& name);
     void SaveModel(const std::string& name);
     void Simulate();
     /// A key was released in the editor; editorModified is the editor's modified indication.
     void NoteEdit(bool editorModified);
+    /// Another text replaces the model's (the diagram's translation): shown on the source page, it
+    /// counts as an edit of the whole model, unsaved and with results that belong to the old text.
+    void ReplaceSource(TLines lines);
     void PrintResults();
     void CopyResults();
     /// Writes the window font's name and style to "config.dat".
     void SaveWindowFont();
     static std::string CaptionFor(const std::string& name);
+
+    /// A run goes: the model, its files and its result tables are the run's until it ends.
+    bool Running() const { return running_; }
+    /// Where the last error points in the source: the run's error when the last Simulate stopped on
+    /// one, else the listing's.
+    std::optional<TSourcePlace> ErrorPlace() const;
+    /// The encoding the model is read and saved in.
+    TTextEncoding Encoding() const { return encoding_; }
 
     const std::string& ProgramDir() const { return programDir_; }
     const TLines& SourceText() const { return sourceText_; }
@@ -116,15 +161,23 @@ private:
     void DiscardResultPages();
     void SetListing(TLines lines);
     void SetReport(TLines lines);
+    void SetEncoding(TTextEncoding encoding);
+    std::unique_ptr<TMSLst> RunWatched(TRunWatch& watch);
+    void ReportRunEnd(const TRunWatch& watch, const TLines& listing);
 
     TWorkspaceView& view_;
     TModelMenuState& menu_;
     TModelEngine& engine_;
     std::string programDir_;
+    std::string tempSource_ = ".gps";   // an empty base name followed by the extension
     TLines sourceText_;
     TLines listingText_;
     TLines reportText_;
     bool resultsStale_ = false;
+    bool running_ = false;
+    TTextEncoding encoding_ = TTextEncoding::Utf8;          ///< a new model is UTF-8
+    TTextEncoding listingEncoding_ = TTextEncoding::Utf8;   ///< that of the listing's source
+    std::optional<TSourcePlace> runError_;
 };
 
 /// Decodes "config.dat": false when the bytes do not hold a whole, sensible record.

@@ -6,16 +6,53 @@
 
 namespace {
 
+/// The run's host, through which the watch learns where each error stop found the run.
+class TWatchedHost : public TSimulatorHost {
+public:
+    TWatchedHost(TSimulatorHost& host, TRunWatch& watch) : host_(host), watch_(watch) {}
+    void ShowMessage(const std::string& text) override
+    {
+        if (text.rfind("**** Error ", 0) == 0)
+            watch_.NoteError(RunState());
+        host_.ShowMessage(text);
+    }
+    void Beep() override { host_.Beep(); }
+    int HostWidth() const override { return host_.HostWidth(); }
+
+private:
+    TSimulatorHost& host_;
+    TRunWatch& watch_;
+};
+
 class TBuiltInEngine : public TModelEngine {
 public:
-    bool Assemble(std::unique_ptr<TMSLst>& listing) override { return AssembleModel("", listing); }
+    // Unless told otherwise, the plain names of AssembleModel("") and RunSimulation(host).
+    bool Assemble(std::unique_ptr<TMSLst>& listing) override
+    {
+        return AssembleFile(tempBase_ + ".gps", dataDir_ + "GPSSASM.ERR", listing);
+    }
     std::unique_ptr<TMSLst> Simulate(TSimulatorHost& host) override
     {
-        RunSimulation(host);
+        RunSimulation(host, AssembledModel(), dataDir_ + "GPSS.ERR");
+        return TakeReportLines();
+    }
+    std::unique_ptr<TMSLst> SimulateWatched(TSimulatorHost& host, TRunWatch& watch) override
+    {
+        TWatchedHost watched(host, watch);
+        RunSimulation(watched, AssembledModel(), dataDir_ + "GPSS.ERR", [&watch](TRunState& run) { return watch.GoOn(run); });
         return TakeReportLines();
     }
     const TResultPages* ResultPages() const override { return RunState().ResultPages.get(); }
     void DestroyResultPages() override { RunState().ResultPages.reset(); }
+    void UseFiles(const std::string& tempBase, const std::string& dataDir) override
+    {
+        tempBase_ = tempBase;
+        dataDir_ = dataDir;
+    }
+
+private:
+    std::string tempBase_;
+    std::string dataDir_;   // empty: the current directory's message files
 };
 
 }   // namespace

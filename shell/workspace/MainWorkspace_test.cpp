@@ -70,7 +70,7 @@ class TFakeEngine : public TModelEngine {
 public:
     bool Assemble(std::unique_ptr<TMSLst>& listing) override
     {
-        std::string text = ReadWholeFile(".gps");
+        std::string text = ReadWholeFile(tempBase + ".gps");
         assembledSource = text;
         listing = std::make_unique<TMSLst>();
         for (const std::string& line : SplitLines(text))
@@ -93,8 +93,10 @@ public:
     }
     const TResultPages* ResultPages() const override { return pages.get(); }
     void DestroyResultPages() override { pages.reset(); }
+    void UseFiles(const std::string& base, const std::string&) override { tempBase = base; }
 
     std::unique_ptr<TResultPages> pages;
+    std::string tempBase;
     std::string assembledSource;
     int runs = 0;
     int hostWidth = 0;
@@ -374,6 +376,31 @@ TEST_F(WorkspaceTest, OnlyAModifiedEditorMarksTheModel)
     EXPECT_TRUE(ws.ResultsStale());
 }
 
+TEST_F(WorkspaceTest, AReplacedTextIsAnUnsavedEditWhoseOldResultsAreNotSaved)
+{
+    Edit({"        GENERATE 10", "        TERMINATE 1"});
+    ws.Simulate();
+    ws.SaveModel(Model("banka"));
+    menu.modified = false;
+    ws.Simulate();
+    ASSERT_FALSE(ws.ResultsStale());
+    view.log.clear();
+
+    ws.ReplaceSource({"SIMULATE", "       GENERATE 5", "END"});
+    EXPECT_EQ(view.source, (TLines{"SIMULATE", "       GENERATE 5", "END"}));
+    EXPECT_EQ(ws.SourceText(), view.source);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"page 0"}));
+    EXPECT_TRUE(menu.modified);
+    EXPECT_TRUE(ws.ResultsStale());
+    EXPECT_EQ(view.caption, "Zorvik : banka");
+
+    // Saved, the new text stands alone: the old model's listing and report go with the old text.
+    ws.SaveModel(Model("banka"));
+    EXPECT_EQ(Get(Model("banka.gps")), "SIMULATE\r\n       GENERATE 5\r\nEND\r\n");
+    EXPECT_FALSE(Exists(Model("banka.lst")));
+    EXPECT_FALSE(Exists(Model("banka.rez")));
+}
+
 TEST_F(WorkspaceTest, PrintNeedsAReportOfMoreThanOneLine)
 {
     menu.name = "/home/ana/modeli/banka";
@@ -527,6 +554,43 @@ TEST_F(WorkspaceEngineTest, SimulatingAnExampleListsItsTablesAndSavesWhatItShows
     EXPECT_EQ(SplitLines(Get(Model("transit.rez"))), view.report);
     EXPECT_EQ(SplitLines(Get(Model("transit.lst"))), view.listing);
     EXPECT_EQ(BuiltInEngine().ResultPages(), nullptr);
+}
+
+// An installed program: message files in share/zorvik, the temporary model (named for the process) and
+// "config.dat" in the user's folder, nothing in the program folder.
+TEST_F(WorkspaceEngineTest, AnInstalledProgramKeepsItsStateInTheUsersFolder)
+{
+    fs::create_directories(root_ / "share" / "zorvik");
+    for (const char* file : {"GPSSASM.ERR", "GPSS.ERR"})
+        fs::rename(fs::path(ProgramDir()) / file, root_ / "share" / "zorvik" / file);
+    TProgramPlaces places;
+    places.ProgramDir = ProgramDir();
+    places.DataDir = (root_ / "share" / "zorvik").string() + "/";
+    places.StateDir = places.ConfigDir = (root_ / "state").string() + "/";
+    places.TempBase = ".zorvik-77";
+    places.OwnFolder = false;
+    fs::create_directories(places.StateDir);
+    real.StartUp(places);
+
+    view.Type({" SIMULATE", " GENERATE 10", " NOSUCHBLOCK 3", " END"});
+    real.Simulate();
+    EXPECT_EQ(Get(places.StateDir + ".zorvik-77.gps"), " SIMULATE\r\n GENERATE 10\r\n NOSUCHBLOCK 3\r\n END\r\n");
+    EXPECT_NE(std::find(view.listing.begin(), view.listing.end(), "Error detected"), view.listing.end());
+    // the listing's message line came from share/zorvik's GPSSASM.ERR
+    const TLines messages = SplitLines(Get(places.DataDir + "GPSSASM.ERR"));
+    EXPECT_NE(std::find_first_of(view.listing.begin(), view.listing.end(), messages.begin(), messages.end()),
+              view.listing.end());
+
+    view.Type(Example("transit.gps"));
+    real.Simulate();
+    EXPECT_FALSE(Exists(places.StateDir + ".zorvik-77.gps"));
+    ASSERT_FALSE(view.report.empty());
+    EXPECT_EQ(view.titles.size(), 3u);
+    real.SaveWindowFont();
+    EXPECT_TRUE(Exists(places.StateDir + "config.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(ProgramDir()), fs::directory_iterator()), 0);
+
+    real.StartUp(ProgramDir());   // the engine is the program's one: back to the plain names
 }
 
 TEST_F(WorkspaceEngineTest, AModelWithErrorsKeepsItsTemporarySourceAndTheEarlierTables)
