@@ -142,7 +142,7 @@ void TFormDijagram::CreateDialogs()
     odOtvori->setAcceptMode(QFileDialog::AcceptOpen);
     odOtvori->setFileMode(QFileDialog::ExistingFile);
     odOtvori->setDefaultSuffix(QStringLiteral("bd"));
-    odOtvori->setIconProvider(&QuietIconProvider());
+    UseQuietIcons(*odOtvori);
 
     QDir().mkpath(ProgramFolder("BlokDijagrami"));   // best effort: without it the dialog starts elsewhere
     sdSnimi = new QFileDialog(this, QString(), ProgramFolder("BlokDijagrami"), filter);
@@ -151,7 +151,7 @@ void TFormDijagram::CreateDialogs()
     sdSnimi->setAcceptMode(QFileDialog::AcceptSave);
     sdSnimi->setFileMode(QFileDialog::AnyFile);
     sdSnimi->setDefaultSuffix(QStringLiteral("bd"));
-    sdSnimi->setIconProvider(&QuietIconProvider());
+    UseQuietIcons(*sdSnimi);
 }
 
 // --- drawing area ----------------------------------------------------------------------------
@@ -298,7 +298,7 @@ void TFormDijagram::SpeedButton2Click()
 void TFormDijagram::SpeedButton3Click()
 {
     // the dialog keeps the folder it was left in, but for one of /proc or the like
-    MakeFileDialogSafe(*odOtvori, {odOtvori->directory().absolutePath(), ProgramFolder("BlokDijagram")});
+    LeavePseudoFolder(*odOtvori, {ProgramFolder("BlokDijagram")});
     if (odOtvori->exec() != QDialog::Accepted || odOtvori->selectedFiles().isEmpty())
         return;
     const QString fileName = odOtvori->selectedFiles().constFirst();
@@ -319,7 +319,7 @@ void TFormDijagram::SpeedButton3Click()
 
 void TFormDijagram::SpeedButton4Click()
 {
-    MakeFileDialogSafe(*sdSnimi, {sdSnimi->directory().absolutePath(), ProgramFolder("BlokDijagrami")});
+    LeavePseudoFolder(*sdSnimi, {ProgramFolder("BlokDijagrami")});
     if (sdSnimi->exec() != QDialog::Accepted || sdSnimi->selectedFiles().isEmpty())
         return;
     try {

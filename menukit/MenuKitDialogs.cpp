@@ -100,7 +100,7 @@ private:
         // Qt's dialogs share one last folder, and other windows' dialogs move it (the diagram window's to
         // its diagram folders); models are looked for where the last model was, at first in the current
         // directory.
-        MakeFileDialogSafe(dlg, {Folder, QDir::currentPath()});
+        UseQuietIcons(dlg);   // made in StartFolder(), never in a folder of /proc or the like
         dlg.setWindowTitle(settings.Title);
         dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));   // room for the size and date columns
         QString ext = settings.DefaultExt;

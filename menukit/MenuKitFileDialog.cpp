@@ -61,8 +61,11 @@ QString SafeDialogFolder(const QStringList& folders)
     return QFile::decodeName(QByteArray::fromStdString(SafeStartFolder(candidates)));
 }
 
-void MakeFileDialogSafe(QFileDialog& dialog, const QStringList& folders)
+void UseQuietIcons(QFileDialog& dialog) { dialog.setIconProvider(&QuietIconProvider()); }
+
+void LeavePseudoFolder(QFileDialog& dialog, const QStringList& folders)
 {
-    dialog.setIconProvider(&QuietIconProvider());
-    dialog.setDirectory(SafeDialogFolder(folders));
+    const QString shown = dialog.directory().absolutePath();
+    if (!QFileInfo(shown).isDir() || IsPseudoDialogFolder(shown))
+        dialog.setDirectory(SafeDialogFolder(folders));
 }

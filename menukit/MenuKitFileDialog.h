@@ -16,5 +16,9 @@ QString SafeDialogFolder(const QStringList& folders);
 /// True for a folder of a pseudo file system (/proc, /sys, /dev and the like).
 bool IsPseudoDialogFolder(const QString& folder);
 
-/// Gives the dialog the quiet icon provider and starts it in SafeDialogFolder(folders).
-void MakeFileDialogSafe(QFileDialog& dialog, const QStringList& folders);
+/// Gives the dialog the quiet icon provider.
+void UseQuietIcons(QFileDialog& dialog);
+
+/// Moves a dialog that shows a pseudo file system's folder (or none that exists) to
+/// SafeDialogFolder(folders); any other folder stays.
+void LeavePseudoFolder(QFileDialog& dialog, const QStringList& folders);
