@@ -10,12 +10,12 @@
 namespace {
 TAssembledModel gModel;
 
-constexpr std::string_view Banner = "GPSS/DRALO - Assembler  Ver. 4.0, 2003";
-constexpr int MessageLength = 64;
+constexpr std::string_view kBanner = "GPSS/DRALO - Assembler  Ver. 4.0, 2003";
+constexpr int kMessageLength = 64;
 
 void WriteHeader(TMSLst& listing)
 {
-    listing.WriteLn(Banner);
+    listing.WriteLn(kBanner);
     listing.WriteLn(std::string(37, '-'));
 }
 
@@ -32,12 +32,19 @@ std::optional<std::string> ReadSource(const std::string& path)
 
 const TAssembledModel& AssembledModel() { return gModel; }
 
+TAssembledModel TakeAssembledModel()
+{
+    TAssembledModel model = std::move(gModel);
+    gModel = TAssembledModel();
+    return model;
+}
+
 std::string MessageLine(std::string_view fileText, int n)
 {
     std::vector<std::string> lines = SplitLines(fileText);
     if (n < 1 || n > static_cast<int>(lines.size()))
         return {};
-    return lines[static_cast<size_t>(n - 1)].substr(0, MessageLength);
+    return lines[static_cast<size_t>(n - 1)].substr(0, kMessageLength);
 }
 
 bool AssembleSource(std::string_view source, const TMessageSource& messages, std::unique_ptr<TMSLst>& listing)

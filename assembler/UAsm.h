@@ -197,6 +197,9 @@ bool AssembleSource(std::string_view source, const TMessageSource& messages, std
 
 /// The model of the most recent assembly; read it only when that assembly reported no errors.
 const TAssembledModel& AssembledModel();
+/// Hands the model of the most recent assembly to the caller, to keep while others assemble;
+/// AssembledModel() is then empty.
+TAssembledModel TakeAssembledModel();
 
 /// Assembles base name + ".gps" with the message file "GPSSASM.ERR", both by plain name in the
 /// current directory. Returns true when the model has errors; the listing goes to `listing`.

@@ -3,7 +3,7 @@
 #include "UAsmParser.h"
 
 namespace {
-constexpr int MaxSavevalueNumber = 250;
+constexpr int kMaxSavevalueNumber = 250;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -366,7 +366,7 @@ bool TParser::AssembleClear()
             return false;
         if (slot.Ref.Indirect)
             return s_.Fail(25);
-        if (IsBlankName(slot.Ref.Name) && slot.Ref.Number > MaxSavevalueNumber)
+        if (IsBlankName(slot.Ref.Name) && slot.Ref.Number > kMaxSavevalueNumber)
             return s_.Fail(26);
         if (s_.Ch != ' ' && s_.Ch != ',')
             return s_.Fail(12);

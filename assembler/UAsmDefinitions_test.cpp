@@ -1,3 +1,4 @@
+// Tests of the definition and control statements: FUNCTION, VARIABLE, STORAGE, TABLE, INITIAL and the rest.
 #include "UAsmTestSupport.h"
 
 #include <gtest/gtest.h>

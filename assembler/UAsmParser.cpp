@@ -4,49 +4,34 @@
 #include <algorithm>
 
 namespace {
-constexpr std::int32_t NoLimit = 2147483647;   // GENERATE's default limit and UNLINK's ALL
-constexpr int MaxParameter = 25;
-constexpr int MaxEntityNumber = 50;
-constexpr int MaxLogicNumber = 250;
-constexpr int MaxBlockNumber = 1500;
+constexpr std::int32_t kNoLimit = 2147483647;   // GENERATE's default limit and UNLINK's ALL
+constexpr int kMaxParameter = 25;
+constexpr int kMaxEntityNumber = 50;
+constexpr int kMaxLogicNumber = 250;
+constexpr int kMaxBlockNumber = 1500;
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // What may follow an SNA name: its argument, or for MP and PR a character that is left alone.
 bool StartsSnaArgument(char c) { return c == '$' || c == '*' || (c >= '1' && c <= '9'); }
 
+// The name tables are sorted (their order is checked where they are defined); code 0 is no name.
+// std::lower_bound rather than std::ranges': the web build's library has no ranges algorithms yet.
 int FindStatementName(const TName& word)
 {
-    int lo = 1, hi = kStatementTypeCount;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        const TName name = MakeName(kStatementInfo[mid].Name);
-        int cmp = std::string_view(word.data(), word.size()).compare(std::string_view(name.data(), name.size()));
-        if (cmp == 0)
-            return mid;
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return 0;
+    // a name compares as the word was read: cut or filled with blanks to the word's length
+    const auto before = [](const TStatementInfo& info, const TName& key) { return MakeName(info.Name) < key; };
+    const auto it = std::lower_bound(kStatementInfo.begin() + 1, kStatementInfo.end(), word, before);
+    return it != kStatementInfo.end() && MakeName(it->Name) == word ? static_cast<int>(it - kStatementInfo.begin()) : 0;
 }
 
 int FindSnaName(char first, char second)
 {
-    const char key[3] = {first, second, 0};
-    int lo = 1, hi = kSnaCount;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int cmp = std::string_view(key, 2).compare(kSnaInfo[mid].Name);
-        if (cmp == 0)
-            return mid;
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return 0;
+    const char chars[2] = {first, second};
+    const std::string_view key(chars, 2);
+    const auto before = [](const TSnaInfo& info, std::string_view name) { return std::string_view(info.Name) < name; };
+    const auto it = std::lower_bound(kSnaInfo.begin() + 1, kSnaInfo.end(), key, before);
+    return it != kSnaInfo.end() && std::string_view(it->Name) == key ? static_cast<int>(it - kSnaInfo.begin()) : 0;
 }
 
 bool TakesNoArgument(int snaCode) { return kSnaInfo[snaCode].Class == kNoArgument; }
@@ -159,7 +144,7 @@ bool TParser::ReadParameterNumber(bool indirect, std::uint8_t& number)
     }
     if (s_.Stop)
         return false;
-    if (value > MaxParameter || (indirect && value == 0))
+    if (value > kMaxParameter || (indirect && value == 0))
         return s_.Fail(6);
     number = static_cast<std::uint8_t>(value);
     return true;
@@ -506,7 +491,7 @@ bool TParser::AssembleAdvance()
 // GENERATE A,B,C,D,E  — mean, spread, offset, limit, priority
 bool TParser::AssembleGenerate()
 {
-    static constexpr std::int32_t Defaults[] = {0, 0, 0, 0, NoLimit, 0};
+    static constexpr std::int32_t kDefaults[] = {0, 0, 0, 0, kNoLimit, 0};
     TStatement& st = Current();
     if (!OperationBlank())
         return false;
@@ -517,7 +502,7 @@ bool TParser::AssembleGenerate()
         if (op.Kind == okOmitted) {
             if (k == 1)
                 return s_.Fail(27);
-            op = TOperand::Constant(Defaults[k]);
+            op = TOperand::Constant(kDefaults[k]);
         }
         if (op.Kind == okSna && op.Arg.Indirect)
             return s_.Fail(28);
@@ -594,7 +579,7 @@ bool TParser::AssembleSingleEntity()
         return s_.Fail(27);
     if (!BlankRequired())
         return false;
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxEntityNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxEntityNumber)
         return s_.Fail(error);
     if (symbolClass != 0 && a.Kind == okEntity && !a.Ref.Indirect)
         return FindOrAdd(symbolClass, a.Ref, error);
@@ -617,7 +602,7 @@ bool TParser::ReadExits()
         return false;
     if (exit.Kind == okOmitted)
         exit = EmptyReference();
-    if (IsDirectByNumber(exit) && exit.Ref.Number > MaxBlockNumber)
+    if (IsDirectByNumber(exit) && exit.Ref.Number > kMaxBlockNumber)
         return s_.Fail(7);
     return BlankRequired();
 }
@@ -683,7 +668,7 @@ bool TParser::AssembleLogic()
         return false;
     if (a.Kind == okOmitted)
         return s_.Fail(21);
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxLogicNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxLogicNumber)
         return s_.Fail(46);
     if (a.Kind == okEntity && !a.Ref.Indirect)
         return FindOrAdd(scLogic, a.Ref, 46);
@@ -697,7 +682,7 @@ bool TParser::AssembleLink()
     TOperand& a = st.Operands[1];
     if (!OperationBlank() || !ReadEntity(a))
         return false;
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxEntityNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxEntityNumber)
         return s_.Fail(40);
     if (a.Kind == okEntity && !a.Ref.Indirect && !FindOrAdd(scChains, a.Ref, 40))
         return false;
@@ -737,7 +722,7 @@ bool TParser::AssembleUnlink()
     TOperand& a = st.Operands[1];
     if (!ReadEntity(a))
         return false;
-    if (IsDirectByNumber(a) && a.Ref.Number > MaxEntityNumber)
+    if (IsDirectByNumber(a) && a.Ref.Number > kMaxEntityNumber)
         return s_.Fail(40);
     if (s_.Ch != ',')
         return s_.Fail(10);
@@ -747,7 +732,7 @@ bool TParser::AssembleUnlink()
     TOperand& b = st.Operands[2];
     if (!ReadEntity(b))
         return false;
-    if (IsDirectByNumber(b) && b.Ref.Number > MaxBlockNumber)
+    if (IsDirectByNumber(b) && b.Ref.Number > kMaxBlockNumber)
         return s_.Fail(7);
     if (s_.Ch != ',')
         return s_.Fail(10);
@@ -764,7 +749,7 @@ bool TParser::AssembleUnlink()
             return false;
         if (text != "ALL")
             return s_.Fail(38);
-        st.Operands[3] = TOperand::Constant(NoLimit);
+        st.Operands[3] = TOperand::Constant(kNoLimit);
         s_.NextChar();
     }
     TOperand& d = st.Operands[4];
@@ -782,7 +767,7 @@ bool TParser::AssembleUnlink()
         d = EmptyReference();
         d.Ref = NextBlock();
     }
-    if (IsDirectByNumber(d) && d.Ref.Number > MaxBlockNumber)
+    if (IsDirectByNumber(d) && d.Ref.Number > kMaxBlockNumber)
         return s_.Fail(7);
     return BlankRequired();
 }

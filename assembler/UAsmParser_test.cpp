@@ -1,3 +1,4 @@
+// Tests of the statement parser: words, numbers, operands and the block statements.
 #include "UAsmTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 namespace {
-constexpr size_t MaxReadLength = 255;    // longer source lines are cut here
-constexpr size_t MaxLineLength = 252;    // a longer line (after tab expansion) is refused
-constexpr std::string_view Padding = "   ";
+constexpr size_t kMaxReadLength = 255;    // longer source lines are cut here
+constexpr size_t kMaxLineLength = 252;    // a longer line (after tab expansion) is refused
+constexpr std::string_view kPadding = "   ";
 }  // namespace
 
 std::string Field4(int n)
@@ -35,7 +35,7 @@ void TScanner::ReadSourceLine()
     size_t end = source_.find_first_of("\r\n", offset_);
     if (end == std::string_view::npos)
         end = source_.size();
-    std::string_view raw = source_.substr(offset_, std::min(end - offset_, MaxReadLength));
+    std::string_view raw = source_.substr(offset_, std::min(end - offset_, kMaxReadLength));
     offset_ = end;
     if (offset_ < source_.size()) {
         if (source_[offset_] == '\r' && offset_ + 1 < source_.size() && source_[offset_ + 1] == '\n')
@@ -48,13 +48,13 @@ void TScanner::ReadSourceLine()
         else
             line_.push_back(c);
     }
-    if (line_.size() > MaxReadLength)
-        line_.resize(MaxReadLength);
-    if (line_.size() > MaxLineLength) {
+    if (line_.size() > kMaxReadLength)
+        line_.resize(kMaxReadLength);
+    if (line_.size() > kMaxLineLength) {
         Fail(2);
         return;
     }
-    line_.append(Padding);
+    line_.append(kPadding);
 }
 
 void TScanner::NextChar()

@@ -1,3 +1,4 @@
+// Tests of the source reader and scanner: line ends, letters, tabs, the line limit and the first error.
 #include "UAsmScanner.h"
 #include "UAsmTestSupport.h"
 

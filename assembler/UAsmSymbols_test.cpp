@@ -1,3 +1,4 @@
+// Tests of the symbol numbering and the symbol report.
 #include "UAsmTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 // ORDER STATEMENTS
-const std::array<TStatementInfo, kStatementTypeCount + 1> kStatementInfo = {{
+constexpr std::array<TStatementInfo, kStatementTypeCount + 1> kStatementInfo = {{
     {"", skControl, 0},
     {"ADVANCE", skBlock, 2},     {"ASSIGN", skBlock, 3},      {"CLEAR", skControl, 5},
     {"DEPART", skBlock, 1},      {"END", skControl, 0},       {"ENTER", skBlock, 1},
@@ -20,7 +20,7 @@ const std::array<TStatementInfo, kStatementTypeCount + 1> kStatementInfo = {{
 }};
 
 // ORDER SNAS
-const std::array<TSnaInfo, kSnaCount + 1> kSnaInfo = {{
+constexpr std::array<TSnaInfo, kSnaCount + 1> kSnaInfo = {{
     {"", kNoArgument},
     {"C1", kNoArgument}, {"CA", scChains}, {"CC", scChains}, {"CH", scChains}, {"CM", scChains},
     {"CT", scChains}, {"F ", scFacility}, {"FC", scFacility}, {"FN", scFunction},
@@ -32,27 +32,27 @@ const std::array<TSnaInfo, kSnaCount + 1> kSnaInfo = {{
     {"TC", scTable}, {"TD", scTable}, {"V ", scVariable}, {"W ", scBlock}, {"X ", scSavevalue},
 }};
 
-const std::array<TSymbolClassInfo, kSymbolClassCount + 1> kSymbolClassInfo = {{
+constexpr std::array<TSymbolClassInfo, kSymbolClassCount + 1> kSymbolClassInfo = {{
     {"", 0},
     {"Chains", 50}, {"Facility", 50}, {"Function", 30}, {"Logic", 250}, {"Savevalue", 250},
     {"Storage", 50}, {"Queue", 50}, {"Table", 50}, {"Variable", 50}, {"Block", 1500},
 }};
 
 namespace {
-// Both name tables are searched by bisection, so they must stay sorted.
-constexpr bool NamesSorted()
+// Both name tables are searched by bisection, and the codes are positions in them: each table stays
+// sorted, and the last code names its last entry.
+template <size_t N, class TInfo> constexpr bool NamesSorted(const std::array<TInfo, N>& table)
 {
-    for (int i = 2; i <= kStatementTypeCount; ++i)
-        if (std::string_view(kStatementInfo[i - 1].Name) >= std::string_view(kStatementInfo[i].Name))
-            return false;
-    for (int i = 2; i <= kSnaCount; ++i)
-        if (std::string_view(kSnaInfo[i - 1].Name) >= std::string_view(kSnaInfo[i].Name))
+    for (size_t i = 2; i < N; ++i)
+        if (std::string_view(table[i - 1].Name) >= std::string_view(table[i].Name))
             return false;
     return true;
 }
+static_assert(NamesSorted(kStatementInfo), "statement names out of order");
+static_assert(NamesSorted(kSnaInfo), "SNA names out of order");
+static_assert(std::string_view(kStatementInfo[stVariable].Name) == "VARIABLE");
+static_assert(std::string_view(kSnaInfo[snaX].Name) == "X ");
 }  // namespace
-
-bool CodeTablesSorted() { return NamesSorted(); }
 
 bool IsBlockType(int statementType)
 {

@@ -1,12 +1,10 @@
+// Tests of the code tables and of names filled or cut to their length.
 #include "UAsm.h"
 
 #include <gtest/gtest.h>
 
-bool CodeTablesSorted();
-
-TEST(CodeTables, NamesAreSortedAndBlockTypesAreTheNineteen)
+TEST(CodeTables, BlockTypesAreTheNineteen)
 {
-    EXPECT_TRUE(CodeTablesSorted());
     std::vector<int> blocks;
     for (int t = 1; t <= kStatementTypeCount; ++t)
         if (IsBlockType(t))

@@ -1,3 +1,4 @@
+// Tests of the assembler's entries over files: source, message file and hostile input.
 #include "UAsmTestSupport.h"
 
 #include <gtest/gtest.h>

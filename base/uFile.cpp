@@ -1,3 +1,4 @@
+// uFile: the line list, the splitting of text into lines and the program directory.
 #include "uFile.h"
 
 #include <filesystem>

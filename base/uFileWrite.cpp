@@ -1,3 +1,4 @@
+// uFileWrite: the one atomic file writer, the whole-file reader and their input/output errors.
 #include "uFileWrite.h"
 
 #include <atomic>

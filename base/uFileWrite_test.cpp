@@ -1,3 +1,4 @@
+// Tests of the atomic writer: whole replacements, kept modes and links, failures that leave the old file.
 #include "uFileWrite.h"
 
 #include <algorithm>

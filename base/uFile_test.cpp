@@ -1,3 +1,4 @@
+// Tests of the line list and of splitting text into lines.
 #include "uFile.h"
 
 #include <gtest/gtest.h>

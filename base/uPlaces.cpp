@@ -1,3 +1,4 @@
+// uPlaces: the program folder, share/zorvik and the user's folders, and which one holds what.
 #include "uPlaces.h"
 
 #include "uFileWrite.h"

@@ -1,3 +1,4 @@
+// Tests of where a program in its build folder, installed or read-only keeps its data and state.
 #include "uPlaces.h"
 
 #include "uFileWrite.h"

@@ -21,9 +21,9 @@ using TJson = nlohmann::ordered_json;
 namespace {
 
 // the runner's exit statuses that an experiment gives
-constexpr int kExitClean = 0;
-constexpr int kExitSimulationError = 2;
-constexpr int kExitUsageOrFile = 3;
+constexpr int ExitClean = 0;
+constexpr int ExitSimulationError = 2;
+constexpr int ExitUsageOrFile = 3;
 
 /// Names the model's source in the summary and in the JSON, so that parts made from copies of the
 /// same file elsewhere merge, and parts of different models do not.
@@ -156,9 +156,9 @@ int Finish(const TExperimentOptions& options, const TModelIdentity& model,
 {
     if (!options.SummaryJson.empty() &&
         !WriteOrSay(options.SummaryJson, SummaryJson(model, results, summary).dump(1) + "\n", "summary", modelPath))
-        return kExitUsageOrFile;
+        return ExitUsageOrFile;
     std::cout << text << std::flush;
-    return summary.Errors.empty() ? kExitClean : kExitSimulationError;
+    return summary.Errors.empty() ? ExitClean : ExitSimulationError;
 }
 
 }  // namespace
@@ -242,13 +242,13 @@ int RunExperiment(const TExperimentOptions& options, const std::string& modelPat
     if (!alone) {
         if (!WriteOrSay(fs::path(base).replace_extension(".exp").string(), text, "summary", modelPath) ||
             !WriteOrSay(fs::path(base).replace_extension(".rez").string(), results.front().Report, "report", modelPath))
-            return kExitUsageOrFile;
+            return ExitUsageOrFile;
     }
     if (options.KeepReports)
         for (const TReplicationResult& r : results)
             if (!WriteOrSay(fs::path(base).replace_extension(".r" + std::to_string(r.Number) + ".rez").string(),
                             r.Report, "report", modelPath))
-                return kExitUsageOrFile;
+                return ExitUsageOrFile;
     return Finish(options, identity, results, summary, text, modelPath);
 }
 
@@ -267,10 +267,10 @@ int SummarizeParts(const TExperimentOptions& options)
             }
         } catch (const EInOutError& e) {
             std::cerr << "zorvik-run: cannot read " << path << ": " << e.what() << "\n";
-            return kExitUsageOrFile;
+            return ExitUsageOrFile;
         } catch (const std::exception& e) {
             std::cerr << "zorvik-run: " << path << " is not a summary of zorvik-run: " << e.what() << "\n";
-            return kExitUsageOrFile;
+            return ExitUsageOrFile;
         }
     }
     std::sort(results.begin(), results.end(),

@@ -1,3 +1,4 @@
+// RunInput: reading the model whole, from a file or standard input, with the system's reason on failure.
 #include "RunInput.h"
 
 #include "uFileWrite.h"

@@ -1,6 +1,8 @@
+// UFormDijagram: the diagram window's toolbar, drawing area, file dialogs and buttons.
 #include "UFormDijagram.h"
 
 #include "MenuKitFileDialog.h"
+#include "MenuKitDialogs.h"
 #include "UFormDijagramModel.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QUrl>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,9 +54,9 @@ TFormDijagram::TFormDijagram(QWidget* parent) : QDialog(parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
     CreateToolbar();
     CreateDialogs();
     FormCreate();
@@ -76,7 +79,7 @@ void TFormDijagram::CreateToolbar()
     auto* row = new QHBoxLayout(panVrh);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(4);
-    layout_->addWidget(panVrh);
+    FLayout->addWidget(panVrh);
 
     connect(AddSpeedButton("SpeedButton3", QStyle::SP_DialogOpenButton,
                            QStringLiteral("Otvori postojeci blok dijagram")),
@@ -143,6 +146,7 @@ void TFormDijagram::CreateDialogs()
     odOtvori->setFileMode(QFileDialog::ExistingFile);
     odOtvori->setDefaultSuffix(QStringLiteral("bd"));
     UseQuietIcons(*odOtvori);
+    SerbianLabels(*odOtvori);
 
     QDir().mkpath(ProgramFolder("BlokDijagrami"));   // best effort: without it the dialog starts elsewhere
     sdSnimi = new QFileDialog(this, QString(), ProgramFolder("BlokDijagrami"), filter);
@@ -152,45 +156,49 @@ void TFormDijagram::CreateDialogs()
     sdSnimi->setFileMode(QFileDialog::AnyFile);
     sdSnimi->setDefaultSuffix(QStringLiteral("bd"));
     UseQuietIcons(*sdSnimi);
+    SerbianLabels(*sdSnimi);
+    // a saved diagram is found again from the open dialog's side bar, beside the two start folders
+    odOtvori->setSidebarUrls(odOtvori->sidebarUrls() << QUrl::fromLocalFile(ProgramFolder("BlokDijagram"))
+                                                     << QUrl::fromLocalFile(ProgramFolder("BlokDijagrami")));
 }
 
 // --- drawing area ----------------------------------------------------------------------------
 
 void TFormDijagram::ResetCanvas()
 {
-    for (TSimbol* symbol : Symbols_)
+    for (TSimbol* symbol : FSymbols)
         symbol->setParent(ParkingControl);
-    delete sbDijagram_;
-    sbDijagram_ = new QScrollArea(this);
-    sbDijagram_->setObjectName(QStringLiteral("sbDijagram"));
-    sbDijagram_->setWidgetResizable(false);
+    delete FsbDijagram;
+    FsbDijagram = new QScrollArea(this);
+    FsbDijagram->setObjectName(QStringLiteral("sbDijagram"));
+    FsbDijagram->setWidgetResizable(false);
     auto* canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("canvas"));
     QPalette white = canvas->palette();
     white.setColor(QPalette::Window, Qt::white);
     canvas->setPalette(white);
     canvas->setAutoFillBackground(true);
-    sbDijagram_->setPalette(white);
-    sbDijagram_->viewport()->setPalette(white);
-    sbDijagram_->viewport()->setAutoFillBackground(true);
+    FsbDijagram->setPalette(white);
+    FsbDijagram->viewport()->setPalette(white);
+    FsbDijagram->viewport()->setAutoFillBackground(true);
     canvas->resize(0, 0);
-    sbDijagram_->setWidget(canvas);
-    layout_->addWidget(sbDijagram_, 1);
+    FsbDijagram->setWidget(canvas);
+    FLayout->addWidget(FsbDijagram, 1);
 }
 
 void TFormDijagram::ArrangeSymbols()
 {
     ResetCanvas();
     std::vector<TSimbolRecord> records;
-    records.reserve(static_cast<size_t>(Symbols_.size()));
-    for (const TSimbol* symbol : Symbols_)
+    records.reserve(static_cast<size_t>(FSymbols.size()));
+    for (const TSimbol* symbol : FSymbols)
         records.push_back(symbol->Record());
     const std::vector<TPlacement> placements = ::ArrangeSymbols(records, frameGeometry().width());
 
-    QWidget* canvas = sbDijagram_->widget();
+    QWidget* canvas = FsbDijagram->widget();
     QSize extent(0, 0);
-    for (qsizetype i = 0; i < Symbols_.size(); ++i) {
-        TSimbol* symbol = Symbols_[i];
+    for (qsizetype i = 0; i < FSymbols.size(); ++i) {
+        TSimbol* symbol = FSymbols[i];
         const TPlacement& place = placements[static_cast<size_t>(i)];
         symbol->setParent(canvas);
         if (place.Branch) {
@@ -213,7 +221,7 @@ void TFormDijagram::SetFolderBase(const QString& folder) { FolderBaseSetting() =
 void TFormDijagram::TranslateToGpss()
 {
     std::vector<TSimbolRecord> records;
-    for (const TSimbol* symbol : Symbols_)
+    for (const TSimbol* symbol : FSymbols)
         records.push_back(symbol->Record());
     QStringList lines;
     for (const std::string& line : ::TranslateToGpss(records))
@@ -224,7 +232,7 @@ void TFormDijagram::TranslateToGpss()
 void TFormDijagram::SaveDiagram(const QString& fileName)
 {
     std::vector<TSimbolRecord> records;
-    for (const TSimbol* symbol : Symbols_)
+    for (const TSimbol* symbol : FSymbols)
         records.push_back(symbol->Record());
     WriteFileReplacing(FilePath(fileName), DiagramText(records), TLinkRule::Chosen);
 }
@@ -234,14 +242,14 @@ int TFormDijagram::LoadDiagram(const QString& fileName)
     const std::vector<std::string> lines = SplitLines(ReadWholeFile(FilePath(fileName)));
     const auto described = std::count_if(lines.begin(), lines.end(),
                                          [](const std::string& line) { return RecordFromLine(line).has_value(); });
-    if (Symbols_.size() + described > kMaxSymbols)
+    if (FSymbols.size() + described > kMaxSymbols)
         throw std::length_error("Blok dijagram bi imao vise od " + std::to_string(kMaxSymbols) +
                                 " simbola; fajl \"" + FilePath(fileName) + "\" nije ucitan.");
     int skipped = 0;
     for (const std::string& line : lines) {
         if (TSimbol* symbol = TSimbol::CreateFromLine(line, this)) {
             symbol->hide();
-            Symbols_.append(symbol);
+            FSymbols.append(symbol);
         } else {
             ++skipped;
         }
@@ -254,7 +262,7 @@ void TFormDijagram::AddSymbol(TSimbolKind kind)
     try {
         TSimbol* symbol = TSimbol::Create(kind, this);
         symbol->hide();
-        Symbols_.append(symbol);
+        FSymbols.append(symbol);
         ArrangeSymbols();
     } catch (const EInOutError& error) {
         ShowError(error);
@@ -281,7 +289,7 @@ void TFormDijagram::BitBtn5Click() { AddSymbol(TSimbolKind::Start); }
 
 void TFormDijagram::SpeedButton1Click()
 {
-    if (mayReplace_ && !mayReplace_())
+    if (FMayReplace && !FMayReplace())
         return;
     ArrangeSymbols();
     TranslateToGpss();
@@ -291,8 +299,8 @@ void TFormDijagram::SpeedButton1Click()
 void TFormDijagram::SpeedButton2Click()
 {
     ResetCanvas();
-    qDeleteAll(Symbols_);
-    Symbols_.clear();
+    qDeleteAll(FSymbols);
+    FSymbols.clear();
 }
 
 void TFormDijagram::SpeedButton3Click()

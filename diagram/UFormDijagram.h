@@ -28,8 +28,8 @@ public:
     /// set, the program directory.
     static void SetFolderBase(const QString& folder);
 
-    const QList<TSimbol*>& Symbols() const { return Symbols_; }
-    QScrollArea* sbDijagram() const { return sbDijagram_; }
+    const QList<TSimbol*>& Symbols() const { return FSymbols; }
+    QScrollArea* sbDijagram() const { return FsbDijagram; }
 
     /// Empties the drawing area: the symbols wait in the parking control.
     void ResetCanvas();
@@ -45,7 +45,7 @@ public:
     int LoadDiagram(const QString& fileName);
     /// Asked before a translation replaces the model's text (the main window's unsaved-changes
     /// question); false keeps the window open and the text as it is.
-    void SetTranslationCheck(std::function<bool()> mayReplace) { mayReplace_ = std::move(mayReplace); }
+    void SetTranslationCheck(std::function<bool()> mayReplace) { FMayReplace = std::move(mayReplace); }
 
 signals:
     /// The GPSS text of the diagram, line by line, to replace the main window's editor text.
@@ -72,12 +72,12 @@ private:
     void ShowError(const std::exception& error);
     void ShowMessage(const QString& text);
 
-    QList<TSimbol*> Symbols_;
+    QList<TSimbol*> FSymbols;
     QWidget* ParkingControl = nullptr;
-    QScrollArea* sbDijagram_ = nullptr;
-    QVBoxLayout* layout_ = nullptr;
+    QScrollArea* FsbDijagram = nullptr;
+    QVBoxLayout* FLayout = nullptr;
     QFrame* panVrh = nullptr;
     QFileDialog* odOtvori = nullptr;
     QFileDialog* sdSnimi = nullptr;
-    std::function<bool()> mayReplace_;
+    std::function<bool()> FMayReplace;
 };

@@ -1,3 +1,4 @@
+// UFormDijagram, window-free part: the arrangement, the translation and the diagram file.
 #include "UFormDijagramModel.h"
 
 namespace {

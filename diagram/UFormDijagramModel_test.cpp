@@ -1,3 +1,4 @@
+// Tests of the diagram's arrangement, its translation into GPSS text and its file.
 #include "UFormDijagramModel.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -41,13 +42,13 @@ class DiagramFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("zorvik-bd-" + std::to_string(::getpid()) + "-" +
+        FDir = fs::temp_directory_path() / ("zorvik-bd-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    void TearDown() override { fs::remove_all(FDir); }
+    fs::path FDir;
 };
 
 TEST_F(DiagramFile, SixSymbolExampleSavedReadBackAndTranslated)
@@ -55,7 +56,7 @@ TEST_F(DiagramFile, SixSymbolExampleSavedReadBackAndTranslated)
     std::vector<TSimbolRecord> symbols;
     for (const std::string& line : kSixSymbolFile)
         symbols.push_back(*RecordFromLine(line));
-    const fs::path file = dir_ / "primer.bd";
+    const fs::path file = FDir / "primer.bd";
     WriteFileReplacing(file.string(), DiagramText(symbols));
 
     const std::string bytes = ReadWholeFile(file.string());

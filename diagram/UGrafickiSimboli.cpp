@@ -1,3 +1,4 @@
+// UGrafickiSimboli: the symbol widgets with their pictures and text boxes.
 #include "UGrafickiSimboli.h"
 
 #include "uFileWrite.h"
@@ -82,7 +83,7 @@ TSimbol* TSimbol::CreateFromLine(const std::string& line, QWidget* owner)
 }
 
 TSimbol::TSimbol(QWidget* owner, TSimbolKind kind, QPixmap mainPicture, QPixmap branchPicture)
-    : QFrame(owner), kind_(kind), SymbolImage(new QLabel(this)), MainPicture(std::move(mainPicture)),
+    : QFrame(owner), FKind(kind), SymbolImage(new QLabel(this)), MainPicture(std::move(mainPicture)),
       BranchPicture(std::move(branchPicture))
 {
     setObjectName(QString::fromLatin1(::KindName(kind)));
@@ -109,13 +110,13 @@ QLineEdit* TSimbol::AddEdit(const char* name, int top, int left, int width)
 
 TSimbolRecord TSimbol::Record() const
 {
-    return {kind_, LabelText, Latin1(OperandEdit), {}};
+    return {FKind, LabelText, Latin1(OperandEdit), {}};
 }
 
 void TSimbol::Show(const QPixmap& picture, bool branch)
 {
     SymbolImage->setPixmap(picture);
-    branch_ = branch;
+    FBranch = branch;
 }
 
 void TSimbol::ShowBranchPicture() { Show(BranchPicture, true); }

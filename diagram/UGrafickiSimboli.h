@@ -33,8 +33,8 @@ public:
     /// The picture file of the name in the picture folder; throws EInOutError when it cannot be opened.
     static QPixmap LoadPicture(const char* fileName);
 
-    TSimbolKind Kind() const { return kind_; }
-    std::string_view KindName() const { return ::KindName(kind_); }
+    TSimbolKind Kind() const { return FKind; }
+    std::string_view KindName() const { return ::KindName(FKind); }
     /// The symbol's texts as they stand now.
     virtual TSimbolRecord Record() const;
     std::string GpssLine() const { return ::GpssLine(Record()); }
@@ -42,7 +42,7 @@ public:
 
     virtual void ShowBranchPicture();
     virtual void ShowMainPicture();
-    bool ShowsBranchPicture() const { return branch_; }
+    bool ShowsBranchPicture() const { return FBranch; }
 
     void SetLabelText(std::string text) { LabelText = std::move(text); }
     const std::string& GetLabelText() const { return LabelText; }
@@ -57,8 +57,8 @@ protected:
 private:
     void Show(const QPixmap& picture, bool branch);
 
-    TSimbolKind kind_;
-    bool branch_ = false;
+    TSimbolKind FKind;
+    bool FBranch = false;
     std::string LabelText;
     QLabel* SymbolImage;
     QPixmap MainPicture;

@@ -1,3 +1,4 @@
+// UGrafickiSimboli, window-free part: a symbol's GPSS line and its diagram-file line.
 #include "UGrafickiSimboliLines.h"
 
 #include <array>

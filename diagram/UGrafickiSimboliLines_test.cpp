@@ -1,3 +1,4 @@
+// Tests of a symbol's GPSS line and diagram-file line, both ways.
 #include "UGrafickiSimboliLines.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the diagram window: adding, arranging, opening, saving, clearing and translating.
 #include "MenuKitFileDialog.h"
 #include "UFormDijagram.h"
 #include "UFormDijagramModel.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -29,8 +31,8 @@ class TModalAnswerer : public QObject {
 public:
     TModalAnswerer()
     {
-        connect(&timer_, &QTimer::timeout, this, &TModalAnswerer::Poll);
-        timer_.start(20);
+        connect(&FTimer, &QTimer::timeout, this, &TModalAnswerer::Poll);
+        FTimer.start(20);
     }
     QStringList FileNames;   // answers for the file dialogs, in order
     QStringList Messages;    // the texts of the message boxes seen
@@ -39,9 +41,9 @@ private:
     void Poll()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == handled_)
+        if (modal == FHandled)
             return;
-        handled_ = modal;
+        FHandled = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             Messages << box->text();
             box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
@@ -56,8 +58,8 @@ private:
         }
     }
 
-    QTimer timer_;
-    QPointer<QWidget> handled_;
+    QTimer FTimer;
+    QPointer<QWidget> FHandled;
 };
 
 const QByteArray kSixSymbols =
@@ -89,6 +91,7 @@ private slots:
     void arrangementFollowsTheWindowWidth();
     void translateAndCloseHandsOverTheTextAndKeepsTheDiagram();
     void clearEmptiesTheDiagram();
+    void theOpenDialogOffersTheSaveFolderAndSpeaksSerbian();
     void saveThroughTheDialogAddsTheExtension();
     void failedSaveKeepsTheOldFileAndShowsNoSuccess();
     void openAppendsAndTellsOfSkippedLines();
@@ -98,44 +101,44 @@ private slots:
     void addWithAMissingPictureAddsNothing();
 
 private:
-    QPushButton* Button(const char* name) { return form_->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QPushButton* Button(const char* name) { return FForm->findChild<QPushButton*>(QString::fromLatin1(name)); }
     QToolButton* SpeedButton(const char* name)
     {
-        return form_->findChild<QToolButton*>(QString::fromLatin1(name));
+        return FForm->findChild<QToolButton*>(QString::fromLatin1(name));
     }
     QStringList Translation();
     /// Where the main column stands: the window's outer width, less the column, halved.
-    int MainLeft() const { return (form_->frameGeometry().width() - 140) / 2; }
+    int MainLeft() const { return (FForm->frameGeometry().width() - 140) / 2; }
     void TypeOperands(const QStringList& operands);
 
-    std::unique_ptr<TFormDijagram> form_;
-    std::unique_ptr<TModalAnswerer> answerer_;
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TFormDijagram> FForm;
+    std::unique_ptr<TModalAnswerer> FAnswerer;
+    std::unique_ptr<QTemporaryDir> FDir;
 };
 
 void tst_TFormDijagram::init()
 {
     TSimbol::SetPictureFolder(QString());
-    form_ = std::make_unique<TFormDijagram>();
-    answerer_ = std::make_unique<TModalAnswerer>();
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
+    FForm = std::make_unique<TFormDijagram>();
+    FAnswerer = std::make_unique<TModalAnswerer>();
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
 }
 
 void tst_TFormDijagram::cleanup()
 {
-    answerer_.reset();
-    form_.reset();
-    dir_.reset();
+    FAnswerer.reset();
+    FForm.reset();
+    FDir.reset();
     TSimbol::SetPictureFolder(QString());
 }
 
 QStringList tst_TFormDijagram::Translation()
 {
     QStringList lines;
-    auto connection = connect(form_.get(), &TFormDijagram::TranslatedToGpss,
+    auto connection = connect(FForm.get(), &TFormDijagram::TranslatedToGpss,
                               [&lines](const QStringList& text) { lines = text; });
-    form_->TranslateToGpss();
+    FForm->TranslateToGpss();
     disconnect(connection);
     return lines;
 }
@@ -143,13 +146,13 @@ QStringList tst_TFormDijagram::Translation()
 void tst_TFormDijagram::TypeOperands(const QStringList& operands)
 {
     for (qsizetype i = 0; i < operands.size(); ++i)
-        QTest::keyClicks(form_->Symbols()[i]->OperandEdit, operands[i]);
+        QTest::keyClicks(FForm->Symbols()[i]->OperandEdit, operands[i]);
 }
 
 void tst_TFormDijagram::toolbarHasItsButtonsAndHints()
 {
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Blok dijagram"));
-    QCOMPARE(form_->size(), QSize(767, 567));
+    QCOMPARE(FForm->windowTitle(), QStringLiteral("Blok dijagram"));
+    QCOMPARE(FForm->size(), QSize(767, 567));
     QCOMPARE(SpeedButton("SpeedButton3")->toolTip(), QStringLiteral("Otvori postojeci blok dijagram"));
     QCOMPARE(SpeedButton("SpeedButton4")->toolTip(), QStringLiteral("Snimi blok dijagram"));
     QCOMPARE(SpeedButton("SpeedButton1")->toolTip(), QStringLiteral("Prevedi blok dijagram u  GPSS/DRALO program"));
@@ -159,18 +162,18 @@ void tst_TFormDijagram::toolbarHasItsButtonsAndHints()
         QCOMPARE(Button(name)->size(), QSize(103, 43));
         QVERIFY2(!Button(name)->icon().isNull(), name);
     }
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QCOMPARE(form_->findChild<QFrame*>(QStringLiteral("panVrh"))->geometry(), QRect(0, 0, 767, 57));
-    QCOMPARE(form_->sbDijagram()->geometry(), QRect(0, 57, 767, 567 - 57));
-    QVERIFY(form_->Symbols().isEmpty());
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    QCOMPARE(FForm->findChild<QFrame*>(QStringLiteral("panVrh"))->geometry(), QRect(0, 0, 767, 57));
+    QCOMPARE(FForm->sbDijagram()->geometry(), QRect(0, 57, 767, 567 - 57));
+    QVERIFY(FForm->Symbols().isEmpty());
 }
 
 void tst_TFormDijagram::addButtonsStackAndArrangeSymbols()
 {
     for (const char* name : {"BitBtn1", "BitBtn3", "BitBtn4", "BitBtn4", "BitBtn5"})
         QTest::mouseClick(Button(name), Qt::LeftButton);
-    const QList<TSimbol*>& symbols = form_->Symbols();
+    const QList<TSimbol*>& symbols = FForm->Symbols();
     QCOMPARE(symbols.size(), 5);
     const char* kinds[] = {"generate", "transfer", "terminate", "terminate", "start"};
     for (int i = 0; i < 5; ++i)
@@ -180,7 +183,7 @@ void tst_TFormDijagram::addButtonsStackAndArrangeSymbols()
     QVERIFY(m >= 313);
     const QList<QPoint> places = {{m, 0}, {m, 90}, {m + 140, 90}, {m, 180}, {m, 270}};
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(symbols[i]->parentWidget(), form_->sbDijagram()->widget());
+        QCOMPARE(symbols[i]->parentWidget(), FForm->sbDijagram()->widget());
         QCOMPARE(symbols[i]->pos(), places[i]);
         QCOMPARE(symbols[i]->ShowsBranchPicture(), i == 2);
     }
@@ -190,10 +193,10 @@ void tst_TFormDijagram::addButtonsStackAndArrangeSymbols()
     // Each arrangement takes the branch label from the TRANSFER's target afresh.
     auto* transfer = static_cast<TSimbolTransfer*>(symbols[1]);
     QTest::keyClicks(transfer->TargetEdit, "KR");
-    form_->ArrangeSymbols();
+    FForm->ArrangeSymbols();
     QCOMPARE(symbols[2]->GetLabelText(), std::string("KR"));
     transfer->TargetEdit->clear();
-    form_->ArrangeSymbols();
+    FForm->ArrangeSymbols();
     QCOMPARE(symbols[2]->GetLabelText(), std::string());
 }
 
@@ -201,14 +204,14 @@ void tst_TFormDijagram::arrangementFollowsTheWindowWidth()
 {
     for (const char* name : {"BitBtn3", "BitBtn3", "BitBtn2", "BitBtn5"})
         QTest::mouseClick(Button(name), Qt::LeftButton);
-    form_->resize(1001, 600);
-    form_->ArrangeSymbols();
+    FForm->resize(1001, 600);
+    FForm->ArrangeSymbols();
     const int m = MainLeft();   // 430 for a window 1001 pixels wide outside
     QVERIFY(m >= 430);
     const QList<QPoint> places = {{m, 0}, {m + 140, 0}, {m + 140, 0}, {m, 90}};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(form_->Symbols()[i]->pos(), places[i]);
-    QCOMPARE(form_->sbDijagram()->widget()->size(), QSize(m + 140 + 141, 90 + 91));
+        QCOMPARE(FForm->Symbols()[i]->pos(), places[i]);
+    QCOMPARE(FForm->sbDijagram()->widget()->size(), QSize(m + 140 + 141, 90 + 91));
 }
 
 void tst_TFormDijagram::translateAndCloseHandsOverTheTextAndKeepsTheDiagram()
@@ -217,41 +220,41 @@ void tst_TFormDijagram::translateAndCloseHandsOverTheTextAndKeepsTheDiagram()
     for (const char* name : {"BitBtn1", "BitBtn3", "BitBtn4", "BitBtn4", "BitBtn5"})
         QTest::mouseClick(Button(name), Qt::LeftButton);
     TypeOperands({"10", ".3", "1", "1", "100"});
-    QTest::keyClicks(static_cast<TSimbolTransfer*>(form_->Symbols()[1])->TargetEdit, "KRAJ");
+    QTest::keyClicks(static_cast<TSimbolTransfer*>(FForm->Symbols()[1])->TargetEdit, "KRAJ");
 
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    QSignalSpy spy(form_.get(), &TFormDijagram::TranslatedToGpss);
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    QSignalSpy spy(FForm.get(), &TFormDijagram::TranslatedToGpss);
     QTest::mouseClick(SpeedButton("SpeedButton1"), Qt::LeftButton);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy[0][0].toStringList(),
              QStringList({"SIMULATE", "       GENERATE 10", "       TRANSFER .3,KRAJ", "       TERMINATE 1",
                           "KRAJ   TERMINATE 1", "       START 100", "END"}));
-    QVERIFY(!form_->isVisible());
-    QCOMPARE(form_->result(), int(QDialog::Accepted));
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(FForm->result(), int(QDialog::Accepted));
 
-    form_->show();   // opened again: the same diagram
-    QCOMPARE(form_->Symbols().size(), 5);
-    QCOMPARE(form_->Symbols()[2]->GetLabelText(), std::string("KRAJ"));
-    QCOMPARE(form_->Symbols()[4]->OperandEdit->text(), QStringLiteral("100"));
+    FForm->show();   // opened again: the same diagram
+    QCOMPARE(FForm->Symbols().size(), 5);
+    QCOMPARE(FForm->Symbols()[2]->GetLabelText(), std::string("KRAJ"));
+    QCOMPARE(FForm->Symbols()[4]->OperandEdit->text(), QStringLiteral("100"));
 }
 
 void tst_TFormDijagram::clearEmptiesTheDiagram()
 {
     for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn4"})
         QTest::mouseClick(Button(name), Qt::LeftButton);
-    QPointer<TSimbol> first = form_->Symbols()[0];
+    QPointer<TSimbol> first = FForm->Symbols()[0];
     QTest::mouseClick(SpeedButton("SpeedButton2"), Qt::LeftButton);
-    QVERIFY(form_->Symbols().isEmpty());
+    QVERIFY(FForm->Symbols().isEmpty());
     QVERIFY(first.isNull());
-    QVERIFY(form_->sbDijagram()->widget()->findChildren<TSimbol*>().isEmpty());
+    QVERIFY(FForm->sbDijagram()->widget()->findChildren<TSimbol*>().isEmpty());
     QCOMPARE(Translation(), QStringList({"SIMULATE", "END"}));
 }
 
 void tst_TFormDijagram::dialogsLeftInProcStartInTheProgramFoldersAndAPipeIsRefused()
 {
-    auto* open = form_->findChild<QFileDialog*>(QStringLiteral("odOtvori"));
-    auto* save = form_->findChild<QFileDialog*>(QStringLiteral("sdSnimi"));
+    auto* open = FForm->findChild<QFileDialog*>(QStringLiteral("odOtvori"));
+    auto* save = FForm->findChild<QFileDialog*>(QStringLiteral("sdSnimi"));
     QVERIFY(open && save);
     for (QFileDialog* dialog : {open, save}) {
         QCOMPARE(dialog->iconProvider(), &QuietIconProvider());
@@ -262,16 +265,34 @@ void tst_TFormDijagram::dialogsLeftInProcStartInTheProgramFoldersAndAPipeIsRefus
     const QDir programDir(QCoreApplication::applicationDirPath());
     QCOMPARE(open->directory().absolutePath(), programDir.filePath("BlokDijagram"));
     QCOMPARE(save->directory().absolutePath(), programDir.filePath("BlokDijagrami"));
-    QVERIFY(answerer_->Messages.isEmpty());
+    QVERIFY(FAnswerer->Messages.isEmpty());
 
     // a pipe picked as a diagram is refused without waiting for a writer
-    const QString pipe = dir_->filePath("cev.bd");
+    const QString pipe = FDir->filePath("cev.bd");
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
-    answerer_->FileNames << pipe;
+    FAnswerer->FileNames << pipe;
     QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages,
+    QCOMPARE(FAnswerer->Messages,
              QStringList{"Datoteka ne moze da se procita: \"" + pipe + "\": nije obican fajl"});
-    QVERIFY(form_->Symbols().isEmpty());
+    QVERIFY(FForm->Symbols().isEmpty());
+}
+
+void tst_TFormDijagram::theOpenDialogOffersTheSaveFolderAndSpeaksSerbian()
+{
+    auto* open = FForm->findChild<QFileDialog*>(QStringLiteral("odOtvori"));
+    auto* save = FForm->findChild<QFileDialog*>(QStringLiteral("sdSnimi"));
+    QVERIFY(open && save);
+    QVERIFY(open->directory().absolutePath().endsWith(QStringLiteral("/BlokDijagram")));
+    QVERIFY(save->directory().absolutePath().endsWith(QStringLiteral("/BlokDijagrami")));
+    QStringList side;
+    for (const QUrl& url : open->sidebarUrls())
+        side << QFileInfo(url.toLocalFile()).fileName();
+    QVERIFY2(side.contains(QStringLiteral("BlokDijagrami")), qPrintable(side.join(',')));
+    QVERIFY2(side.contains(QStringLiteral("BlokDijagram")), qPrintable(side.join(',')));
+    QCOMPARE(open->labelText(QFileDialog::Accept), QStringLiteral("Otvori"));
+    QCOMPARE(save->labelText(QFileDialog::Accept), QStringLiteral("Snimi"));
+    QCOMPARE(open->labelText(QFileDialog::Reject), QStringLiteral("Otkazi"));
+    QCOMPARE(open->labelText(QFileDialog::FileName), QStringLiteral("Naziv fajla:"));
 }
 
 void tst_TFormDijagram::saveThroughTheDialogAddsTheExtension()
@@ -279,46 +300,46 @@ void tst_TFormDijagram::saveThroughTheDialogAddsTheExtension()
     for (const char* name : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn4", "BitBtn5"})
         QTest::mouseClick(Button(name), Qt::LeftButton);
     TypeOperands({"10", "5", ".3", "1", "1", "100"});
-    QTest::keyClicks(static_cast<TSimbolTransfer*>(form_->Symbols()[2])->TargetEdit, "KRAJ");
-    form_->ArrangeSymbols();   // the save itself does not arrange: the branch label is from here
+    QTest::keyClicks(static_cast<TSimbolTransfer*>(FForm->Symbols()[2])->TargetEdit, "KRAJ");
+    FForm->ArrangeSymbols();   // the save itself does not arrange: the branch label is from here
 
-    answerer_->FileNames << dir_->filePath("model");
+    FAnswerer->FileNames << FDir->filePath("model");
     QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages, QStringList{"Blok dijagram snimljen!"});
-    QCOMPARE(ReadFile(dir_->filePath("model.bd")), kSixSymbols);
-    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.bd"});
+    QCOMPARE(FAnswerer->Messages, QStringList{"Blok dijagram snimljen!"});
+    QCOMPARE(ReadFile(FDir->filePath("model.bd")), kSixSymbols);
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"model.bd"});
 
-    answerer_->Messages.clear();   // a cancelled dialog writes nothing and says nothing
+    FAnswerer->Messages.clear();   // a cancelled dialog writes nothing and says nothing
     QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
-    QVERIFY(answerer_->Messages.isEmpty());
+    QVERIFY(FAnswerer->Messages.isEmpty());
 }
 
 void tst_TFormDijagram::failedSaveKeepsTheOldFileAndShowsNoSuccess()
 {
     QTest::mouseClick(Button("BitBtn5"), Qt::LeftButton);
-    QVERIFY(QDir(dir_->path()).mkdir("taken.bd"));
+    QVERIFY(QDir(FDir->path()).mkdir("taken.bd"));
     try {
-        form_->SaveDiagram(dir_->filePath("taken.bd"));
+        FForm->SaveDiagram(FDir->filePath("taken.bd"));
         QFAIL("no error");
     } catch (const EInOutError& error) {
         QVERIFY2(std::string(error.what()).find("taken.bd") != std::string::npos, error.what());
     }
-    QVERIFY(QFileInfo(dir_->filePath("taken.bd")).isDir());
+    QVERIFY(QFileInfo(FDir->filePath("taken.bd")).isDir());
 
-    answerer_->FileNames << dir_->filePath("nema/d.bd");   // a folder that does not exist
+    FAnswerer->FileNames << FDir->filePath("nema/d.bd");   // a folder that does not exist
     QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
-    QTRY_VERIFY(!answerer_->Messages.isEmpty());
-    QVERIFY(!answerer_->Messages.contains("Blok dijagram snimljen!"));
+    QTRY_VERIFY(!FAnswerer->Messages.isEmpty());
+    QVERIFY(!FAnswerer->Messages.contains("Blok dijagram snimljen!"));
 }
 
 void tst_TFormDijagram::openAppendsAndTellsOfSkippedLines()
 {
-    WriteFile(dir_->filePath("primer.bd"), kSixSymbols);
+    WriteFile(FDir->filePath("primer.bd"), kSixSymbols);
     QTest::mouseClick(Button("BitBtn2"), Qt::LeftButton);
-    answerer_->FileNames << dir_->filePath("primer.bd");
+    FAnswerer->FileNames << FDir->filePath("primer.bd");
     QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages, QStringList{"Blok dijagram ucitan!"});
-    const QList<TSimbol*>& symbols = form_->Symbols();
+    QCOMPARE(FAnswerer->Messages, QStringList{"Blok dijagram ucitan!"});
+    const QList<TSimbol*>& symbols = FForm->Symbols();
     QCOMPARE(symbols.size(), 7);
     QCOMPARE(symbols[0]->KindName(), std::string_view("advance"));
     QCOMPARE(symbols[1]->KindName(), std::string_view("generate"));
@@ -326,23 +347,23 @@ void tst_TFormDijagram::openAppendsAndTellsOfSkippedLines()
     QCOMPARE(symbols[4]->pos(), QPoint(MainLeft() + 140, 270));   // beside its TRANSFER, the fourth row
     QCOMPARE(symbols[6]->pos(), QPoint(MainLeft(), 450));
     for (TSimbol* symbol : symbols)
-        QCOMPARE(symbol->parentWidget(), form_->sbDijagram()->widget());
+        QCOMPARE(symbol->parentWidget(), FForm->sbDijagram()->widget());
     QCOMPARE(Translation(), QStringList({"SIMULATE", "       ADVANCE ", "       GENERATE 10", "       ADVANCE 5",
                                          "       TRANSFER .3,KRAJ", "       TERMINATE 1", "KRAJ   TERMINATE 1",
                                          "       START 100", "END"}));
 
-    WriteFile(dir_->filePath("losa.bd"), "generate~~1~\r\n\r\nqueue~~RED~\nSTART~~1~\rstart~~7~");
-    answerer_->Messages.clear();
-    answerer_->FileNames << dir_->filePath("losa.bd");
+    WriteFile(FDir->filePath("losa.bd"), "generate~~1~\r\n\r\nqueue~~RED~\nSTART~~1~\rstart~~7~");
+    FAnswerer->Messages.clear();
+    FAnswerer->FileNames << FDir->filePath("losa.bd");
     QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages.size(), 1);
-    QVERIFY2(answerer_->Messages[0].startsWith("Blok dijagram ucitan!"), qPrintable(answerer_->Messages[0]));
-    QVERIFY2(answerer_->Messages[0].contains(": 3"), qPrintable(answerer_->Messages[0]));
+    QCOMPARE(FAnswerer->Messages.size(), 1);
+    QVERIFY2(FAnswerer->Messages[0].startsWith("Blok dijagram ucitan!"), qPrintable(FAnswerer->Messages[0]));
+    QVERIFY2(FAnswerer->Messages[0].contains(": 3"), qPrintable(FAnswerer->Messages[0]));
     QCOMPARE(symbols.size(), 9);
     QCOMPARE(symbols[8]->OperandEdit->text(), QStringLiteral("7"));
 
     try {
-        form_->LoadDiagram(dir_->filePath("nema.bd"));
+        FForm->LoadDiagram(FDir->filePath("nema.bd"));
         QFAIL("no error");
     } catch (const EInOutError& error) {
         QVERIFY2(std::string(error.what()).find("nema.bd") != std::string::npos, error.what());
@@ -355,13 +376,13 @@ void tst_TFormDijagram::openWithAMissingPictureKeepsTheSymbolsReadBefore()
     QTemporaryDir pictures;
     QVERIFY(QFile::copy(QDir(TSimbol::PictureFolder()).filePath("Generate.bmp"), pictures.filePath("Generate.bmp")));
     TSimbol::SetPictureFolder(pictures.path());
-    WriteFile(dir_->filePath("d.bd"), "generate~~1~\r\nadvance~~2~\r\ngenerate~~3~\r\n");
-    answerer_->FileNames << dir_->filePath("d.bd");
+    WriteFile(FDir->filePath("d.bd"), "generate~~1~\r\nadvance~~2~\r\ngenerate~~3~\r\n");
+    FAnswerer->FileNames << FDir->filePath("d.bd");
     QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages.size(), 1);
-    QVERIFY2(answerer_->Messages[0].contains("Advance.bmp"), qPrintable(answerer_->Messages[0]));
-    QCOMPARE(form_->Symbols().size(), 1);
-    QCOMPARE(form_->Symbols()[0]->parentWidget(), form_->sbDijagram()->widget());
+    QCOMPARE(FAnswerer->Messages.size(), 1);
+    QVERIFY2(FAnswerer->Messages[0].contains("Advance.bmp"), qPrintable(FAnswerer->Messages[0]));
+    QCOMPARE(FForm->Symbols().size(), 1);
+    QCOMPARE(FForm->Symbols()[0]->parentWidget(), FForm->sbDijagram()->widget());
 }
 
 void tst_TFormDijagram::openRefusesADiagramTooLargeToShow()
@@ -370,14 +391,14 @@ void tst_TFormDijagram::openRefusesADiagramTooLargeToShow()
     QByteArray lines;
     for (int i = 0; i < kMaxSymbols; ++i)
         lines += "start~~1~\r\n";
-    WriteFile(dir_->filePath("velik.bd"), lines);   // one more than the diagram may hold
-    answerer_->FileNames << dir_->filePath("velik.bd");
+    WriteFile(FDir->filePath("velik.bd"), lines);   // one more than the diagram may hold
+    FAnswerer->FileNames << FDir->filePath("velik.bd");
     QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages.size(), 1);
-    QVERIFY2(answerer_->Messages[0].contains("velik.bd"), qPrintable(answerer_->Messages[0]));
-    QVERIFY(!answerer_->Messages[0].contains("ucitan!"));
-    QCOMPARE(form_->Symbols().size(), 1);
-    QCOMPARE(form_->findChildren<TSimbol*>().size(), 1);
+    QCOMPARE(FAnswerer->Messages.size(), 1);
+    QVERIFY2(FAnswerer->Messages[0].contains("velik.bd"), qPrintable(FAnswerer->Messages[0]));
+    QVERIFY(!FAnswerer->Messages[0].contains("ucitan!"));
+    QCOMPARE(FForm->Symbols().size(), 1);
+    QCOMPARE(FForm->findChildren<TSimbol*>().size(), 1);
 }
 
 void tst_TFormDijagram::addWithAMissingPictureAddsNothing()
@@ -385,10 +406,10 @@ void tst_TFormDijagram::addWithAMissingPictureAddsNothing()
     QTemporaryDir pictures;
     TSimbol::SetPictureFolder(pictures.path());
     QTest::mouseClick(Button("BitBtn3"), Qt::LeftButton);
-    QCOMPARE(answerer_->Messages.size(), 1);
-    QVERIFY2(answerer_->Messages[0].contains("Transfer.bmp"), qPrintable(answerer_->Messages[0]));
-    QVERIFY(form_->Symbols().isEmpty());
-    QVERIFY(form_->findChildren<TSimbol*>().isEmpty());
+    QCOMPARE(FAnswerer->Messages.size(), 1);
+    QVERIFY2(FAnswerer->Messages[0].contains("Transfer.bmp"), qPrintable(FAnswerer->Messages[0]));
+    QVERIFY(FForm->Symbols().isEmpty());
+    QVERIFY(FForm->findChildren<TSimbol*>().isEmpty());
 }
 
 QTEST_MAIN(tst_TFormDijagram)

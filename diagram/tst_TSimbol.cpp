@@ -1,3 +1,4 @@
+// Tests of the symbol widgets: size, text boxes, pictures and lines read back.
 #include "uFileWrite.h"
 #include "UGrafickiSimboli.h"
 
@@ -33,8 +34,8 @@ QImage Shown(const TSimbol& symbol)
 class tst_TSimbol : public QObject {
     Q_OBJECT
 private slots:
-    void init() { TSimbol::SetPictureFolder(QString()); owner_ = std::make_unique<QWidget>(); }
-    void cleanup() { owner_.reset(); TSimbol::SetPictureFolder(QString()); }
+    void init() { TSimbol::SetPictureFolder(QString()); FOwner = std::make_unique<QWidget>(); }
+    void cleanup() { FOwner.reset(); TSimbol::SetPictureFolder(QString()); }
 
     void newSymbolHasItsSizeBoxesAndMainPicture_data();
     void newSymbolHasItsSizeBoxesAndMainPicture();
@@ -46,7 +47,7 @@ private slots:
     void missingPictureFailsWithFileOpenError();
 
 private:
-    std::unique_ptr<QWidget> owner_;
+    std::unique_ptr<QWidget> FOwner;
 };
 
 void tst_TSimbol::newSymbolHasItsSizeBoxesAndMainPicture_data()
@@ -69,8 +70,8 @@ void tst_TSimbol::newSymbolHasItsSizeBoxesAndMainPicture()
     QFETCH(QString, kindName);
     QFETCH(QRect, operand);
     QFETCH(QString, picture);
-    TSimbol* symbol = TSimbol::Create(kind, owner_.get());
-    QCOMPARE(symbol->parent(), owner_.get());
+    TSimbol* symbol = TSimbol::Create(kind, FOwner.get());
+    QCOMPARE(symbol->parent(), FOwner.get());
     QCOMPARE(symbol->size(), QSize(141, 91));
     QCOMPARE(QString::fromLatin1(symbol->KindName()), kindName);
     QCOMPARE(symbol->OperandEdit->geometry(), operand);
@@ -88,7 +89,7 @@ void tst_TSimbol::newSymbolHasItsSizeBoxesAndMainPicture()
 
 void tst_TSimbol::terminateMovesItsBoxWithThePicture()
 {
-    TSimbol* terminate = TSimbol::Create(TSimbolKind::Terminate, owner_.get());
+    TSimbol* terminate = TSimbol::Create(TSimbolKind::Terminate, FOwner.get());
     terminate->ShowBranchPicture();
     QCOMPARE(terminate->OperandEdit->pos(), QPoint(72, 35));
     QCOMPARE(Shown(*terminate), PictureFile("TerminateLeft.bmp"));
@@ -96,7 +97,7 @@ void tst_TSimbol::terminateMovesItsBoxWithThePicture()
     QCOMPARE(terminate->OperandEdit->pos(), QPoint(107, 35));
     QCOMPARE(Shown(*terminate), PictureFile("Terminate.bmp"));
 
-    TSimbol* advance = TSimbol::Create(TSimbolKind::Advance, owner_.get());
+    TSimbol* advance = TSimbol::Create(TSimbolKind::Advance, FOwner.get());
     advance->ShowBranchPicture();   // the other kinds keep their picture and box in the branch column
     QVERIFY(advance->ShowsBranchPicture());
     QCOMPARE(advance->OperandEdit->pos(), QPoint(27, 30));
@@ -131,14 +132,14 @@ void tst_TSimbol::createFromLine()
     QFETCH(QString, operand);
     QFETCH(QString, target);
     QFETCH(QString, gpss);
-    TSimbol* symbol = TSimbol::CreateFromLine(line.toLatin1().toStdString(), owner_.get());
+    TSimbol* symbol = TSimbol::CreateFromLine(line.toLatin1().toStdString(), FOwner.get());
     if (kindName.isEmpty()) {
         QVERIFY(symbol == nullptr);
-        QVERIFY(owner_->findChildren<TSimbol*>().isEmpty());
+        QVERIFY(FOwner->findChildren<TSimbol*>().isEmpty());
         return;
     }
     QVERIFY(symbol);
-    QCOMPARE(symbol->parent(), owner_.get());
+    QCOMPARE(symbol->parent(), FOwner.get());
     QCOMPARE(QString::fromLatin1(symbol->KindName()), kindName);
     QCOMPARE(QString::fromLatin1(symbol->GetLabelText()), label);
     QCOMPARE(symbol->OperandEdit->text(), operand);
@@ -149,24 +150,24 @@ void tst_TSimbol::createFromLine()
 
 void tst_TSimbol::typedTextsSurviveSaveAndReadBack()
 {
-    auto* transfer = static_cast<TSimbolTransfer*>(TSimbol::Create(TSimbolKind::Transfer, owner_.get()));
+    auto* transfer = static_cast<TSimbolTransfer*>(TSimbol::Create(TSimbolKind::Transfer, FOwner.get()));
     transfer->SetLabelText("DALJE");
     QTest::keyClicks(transfer->OperandEdit, "BOTH");
     QTest::keyClicks(transfer->TargetEdit, "KRAJ");
     QCOMPARE(transfer->SaveLine(), std::string("transfer~DALJE~BOTH~KRAJ~"));
-    TSimbol* copy = TSimbol::CreateFromLine(transfer->SaveLine(), owner_.get());
+    TSimbol* copy = TSimbol::CreateFromLine(transfer->SaveLine(), FOwner.get());
     QVERIFY(copy);
     QCOMPARE(copy->Record(), transfer->Record());
 
-    TSimbol* generate = TSimbol::Create(TSimbolKind::Generate, owner_.get());
+    TSimbol* generate = TSimbol::Create(TSimbolKind::Generate, FOwner.get());
     QTest::keyClicks(generate->OperandEdit, "10,5");
     QCOMPARE(generate->GpssLine(), std::string("       GENERATE 10,5"));
-    QCOMPARE(TSimbol::CreateFromLine(generate->SaveLine(), owner_.get())->Record(), generate->Record());
+    QCOMPARE(TSimbol::CreateFromLine(generate->SaveLine(), FOwner.get())->Record(), generate->Record());
 }
 
 void tst_TSimbol::textBoxesRefuseWhatTheFileCannotHold()
 {
-    auto* transfer = static_cast<TSimbolTransfer*>(TSimbol::Create(TSimbolKind::Transfer, owner_.get()));
+    auto* transfer = static_cast<TSimbolTransfer*>(TSimbol::Create(TSimbolKind::Transfer, FOwner.get()));
     QTest::keyClicks(transfer->OperandEdit, "1~0");
     QCOMPARE(transfer->OperandEdit->text(), QStringLiteral("10"));
     QTest::keyClicks(transfer->TargetEdit, "~K");
@@ -195,23 +196,23 @@ void tst_TSimbol::missingPictureFailsWithFileOpenError()
     broken.close();
     TSimbol::SetPictureFolder(folder.path());
 
-    QVERIFY(TSimbol::Create(TSimbolKind::Generate, owner_.get()));   // any readable picture will do
+    QVERIFY(TSimbol::Create(TSimbolKind::Generate, FOwner.get()));   // any readable picture will do
     struct Case { TSimbolKind kind; const char* file; };
     for (Case c : {Case{TSimbolKind::Terminate, "TerminateLeft.bmp"}, Case{TSimbolKind::Advance, "Advance.bmp"},
                    Case{TSimbolKind::Start, "Start.bmp"}}) {
         try {
-            TSimbol::Create(c.kind, owner_.get());
+            TSimbol::Create(c.kind, FOwner.get());
             QFAIL(c.file);
         } catch (const EInOutError& error) {
             QVERIFY2(std::string(error.what()).find(c.file) != std::string::npos, error.what());
         }
     }
     try {
-        TSimbol::CreateFromLine("start~~1~", owner_.get());
+        TSimbol::CreateFromLine("start~~1~", FOwner.get());
         QFAIL("no error");
     } catch (const EInOutError&) {
     }
-    QCOMPARE(owner_->findChildren<TSimbol*>().size(), 1);
+    QCOMPARE(FOwner->findChildren<TSimbol*>().size(), 1);
 }
 
 QTEST_MAIN(tst_TSimbol)

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QByteArray Start = "[Spisak precica]";
-const QByteArray End = "[Kraj spiska precica]";
-const QByteArray NewEntry = "novi model";
+const QByteArray kListStart = "[Spisak precica]";
+const QByteArray kListEnd = "[Kraj spiska precica]";
+const QByteArray kNewEntry = "novi model";
 
 // Lines as the list file is read: LF ends a line, and one CR at a line's end belongs to the line end.
 std::vector<QByteArray> FileLines(const QByteArray& bytes)
@@ -43,12 +43,12 @@ std::vector<QByteArray> FileLines(const QByteArray& bytes)
 std::vector<QByteArray> BlockEntries(const std::vector<QByteArray>& lines)
 {
     std::vector<QByteArray> entries;
-    auto line = std::find(lines.begin(), lines.end(), Start);
+    auto line = std::find(lines.begin(), lines.end(), kListStart);
     if (line == lines.end())
         return entries;
     // An entry is kept as text in the system's code page, so bytes that are no text there do not
     // come back; what is compared is the entry as the list holds it.
-    for (++line; line != lines.end() && *line != End && entries.size() < 10; ++line)
+    for (++line; line != lines.end() && *line != kListEnd && entries.size() < 10; ++line)
         if (!line->isEmpty())
             entries.push_back(QString::fromLocal8Bit(*line).toLocal8Bit());
     return entries;
@@ -59,17 +59,17 @@ QByteArray Rewritten(const std::vector<QByteArray>& lines, const std::vector<QBy
 {
     std::vector<QByteArray> out;
     auto block = [&] {
-        out.push_back(Start);
+        out.push_back(kListStart);
         out.insert(out.end(), entries.begin(), entries.end());
-        out.push_back(End);
+        out.push_back(kListEnd);
     };
-    auto line = std::find(lines.begin(), lines.end(), Start);
+    auto line = std::find(lines.begin(), lines.end(), kListStart);
     out.insert(out.end(), lines.begin(), line);
     if (line == lines.end()) {
         block();
     } else {
         block();
-        line = std::find(line + 1, lines.end(), End);
+        line = std::find(line + 1, lines.end(), kListEnd);
         if (line != lines.end())
             out.insert(out.end(), line + 1, lines.end());
     }
@@ -138,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (loaded.size() != static_cast<qsizetype>(entries.size()))
             Fail("the load kept other entries than the block holds");
 
-        list.Ubaci(QString::fromLatin1(NewEntry));
+        list.Ubaci(QString::fromLatin1(kNewEntry));
         // A name already listed moves to the front from its first place; a loaded list may hold it twice.
-        auto listed = std::find(entries.begin(), entries.end(), NewEntry);
+        auto listed = std::find(entries.begin(), entries.end(), kNewEntry);
         if (listed != entries.end())
             entries.erase(listed);
-        entries.insert(entries.begin(), NewEntry);
+        entries.insert(entries.begin(), kNewEntry);
         if (entries.size() > 10)
             entries.resize(10);
         if (!list.Snimi())

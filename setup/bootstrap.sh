@@ -1,19 +1,30 @@
-# Shared set-up for ./zorvik and ./test: install what is missing, then configure and build.
+# Shared set-up for ./zorvik, ./test and ./fuzz: install what is missing, then configure and build.
 # Sourced, not run; expects ZORVIK_ROOT to be the project's root.
 
-# zorvik_missing_packages [LIST]: the packages of setup/LIST (debian-packages by default) not installed.
+# zorvik_missing_packages [LIST...]: the packages of setup/LIST (debian-packages by default) not installed.
 zorvik_missing_packages() {
-    local pkg missing=()
-    while read -r pkg; do
-        case "$pkg" in ''|'#'*) continue ;; esac
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-    done <"$ZORVIK_ROOT/setup/${1:-debian-packages}"
+    local pkg list missing=()
+    [ $# -gt 0 ] || set -- debian-packages
+    for list in "$@"; do
+        while read -r pkg; do
+            case "$pkg" in ''|'#'*) continue ;; esac
+            dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+        done <"$ZORVIK_ROOT/setup/$list"
+    done
     printf '%s\n' "${missing[@]}"
 }
 
-# zorvik_install_packages [LIST]: installs what setup/LIST lacks, or says how.
+# zorvik_install_packages [LIST...]: installs what the lists of setup/ lack, or says how. Without dpkg
+# (not Debian) it names the Debian packages and goes on: the build says what it cannot find.
 zorvik_install_packages() {
     local missing
+    if ! command -v dpkg-query >/dev/null; then
+        [ $# -gt 0 ] || set -- debian-packages
+        echo "No dpkg here: ZORVIK builds with these Debian 12 packages (or this system's equivalents):" >&2
+        (cd "$ZORVIK_ROOT/setup" && grep -hv '^#' "$@" | grep . | tr '\n' ' ') >&2
+        echo >&2
+        return 0
+    fi
     missing=$(zorvik_missing_packages "$@" | tr '\n' ' ')
     [ -z "${missing// /}" ] && return 0
     if [ "$(id -u)" != 0 ]; then
@@ -26,12 +37,17 @@ zorvik_install_packages() {
     apt-get update -qq >&2 && apt-get install -y -qq --no-install-recommends $missing >&2
 }
 
+# The compiler launcher: ccache when it is there.
+zorvik_launcher() {
+    if command -v ccache >/dev/null; then echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+}
+
 # zorvik_build BUILD_DIR [extra cmake arguments...]
 zorvik_build() {
     local dir=$1; shift
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$ZORVIK_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >&2 || return 1
+            $(zorvik_launcher) "$@" >&2 || return 1
     fi
     cmake --build "$dir" -j "$(nproc)" >&2
 }

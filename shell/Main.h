@@ -4,11 +4,13 @@
 
 #include "AutoMenu.h"
 #include "MainWorkspace.h"
+#include "UExperiment.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QBarCategoryAxis;
@@ -31,6 +33,8 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QValueAxis;
+class TInspection;
+class TModelGraphPages;
 
 /// Gives the printer a job prints on; null when there is none (the user has been told).
 using TPrinterSource = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
@@ -44,6 +48,8 @@ public:
     ~TAForm() override;
 
     TModelWorkspace& Workspace() { return *workspace_; }
+    /// Runs in steps, breakpoints, the chains and the series of a run.
+    TInspection& Inspection() { return *inspection_; }
 
     // Hooks for the windows that come with their own component: each shows its window modally.
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
@@ -93,6 +99,10 @@ public slots:
     // The tables-and-charts page.
     void TabelaCBChange();
     void VrstaCBChange();
+    /// Simulacija -> Eksperiment...: replications of the edited model in the experiment dialog.
+    void Eksperiment1Click();
+    /// The summary becomes the table "Eksperiment" of the tables page, chosen and shown.
+    void ShowExperiment(const TExperimentSummary& summary);
     void monoClick();
     void CB3dClick();
     void KopirajClick();
@@ -150,6 +160,7 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
+    void CreateModelGraph();
     void CreateAM(const TProgramPlaces& places);
     void ConnectEvents();
 
@@ -161,9 +172,17 @@ private:
     void ClearBarLabels();
     std::unique_ptr<QPrinter> Printer();
 
+    // the experiment's table and its chart of means with intervals (MainExperiment.cpp)
+    void CreateExperimentMenu(QMenu* simulation);
+    std::vector<std::string> ExperimentKinds() const;
+    void FillExperimentChart();
+    void ClearIntervals();
+    void RebuildIntervals();
+
     class THostSheet;
     TModelEngine& engine_;
     std::unique_ptr<THostSheet> host_;
+    TInspection* inspection_ = nullptr;   // a child of the window
     std::unique_ptr<TModelWorkspace> workspace_;
     std::function<void()> showSplash_, showAbout_, showDiagram_;
     TPrinterSource printerSource_;
@@ -176,6 +195,7 @@ private:
 
     QTabWidget* PageControl = nullptr;
     TModelEditor* kod = nullptr;
+    TModelGraphPages* modelGraph_ = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;
@@ -214,6 +234,13 @@ private:
     QBarCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
     QList<QGraphicsItem*> faces_;
+
+    QAction* Eksperiment1 = nullptr;
+    std::string dataDir_;                         ///< the message files, for the experiment's assembly
+    std::optional<TExperimentSummary> experiment_;   ///< the last experiment's, until the results go
+    TResultTable experimentTable_;
+    std::vector<TSummaryRow> intervals_;          ///< the charted bars' rows, in the order of the bars
+    QList<QGraphicsItem*> intervalItems_;
 };
 
 /// The data kinds a result table offers, in order, each with the column it charts.

@@ -1,3 +1,4 @@
+// MainEditor: the line-number margin, the current line, the GPSS colours and Find and Replace.
 #include "MainEditor.h"
 
 #include "MainWorkspaceSyntax.h"

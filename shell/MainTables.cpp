@@ -77,6 +77,19 @@ double CellNumber(const QString& text)
     return value;
 }
 
+/// A push button whose caption keeps clear of its border, whatever font it is given.
+class TRoomyButton : public QPushButton {
+public:
+    TRoomyButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+    QSize sizeHint() const override
+    {
+        const QSize hint = QPushButton::sizeHint();
+        return {std::max(hint.width(), fontMetrics().horizontalAdvance(text()) + 2 * fontMetrics().averageCharWidth() + 12),
+                hint.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 }   // namespace
 
 std::vector<TDataKind> DataKindsFor(const std::string& title)
@@ -136,10 +149,10 @@ QWidget* TAForm::CreateTablesPage()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     auto* gridButtons = new QHBoxLayout;
     gridButtons->setContentsMargins(4, 2, 4, 2);
-    KopirajTabelu = new QPushButton("Kopiraj", gridPage);
+    KopirajTabelu = new TRoomyButton("Kopiraj", gridPage);
     KopirajTabelu->setObjectName("KopirajTabelu");
     KopirajTabelu->setToolTip("Tabela na \"clipboard\", kolone odvojene tabulatorom");
-    SacuvajCSV = new QPushButton("Sacuvaj kao CSV...", gridPage);
+    SacuvajCSV = new TRoomyButton("Sacuvaj kao CSV...", gridPage);
     SacuvajCSV->setObjectName("SacuvajCSV");
     gridButtons->addWidget(KopirajTabelu);
     gridButtons->addWidget(SacuvajCSV);
@@ -194,16 +207,12 @@ QWidget* TAForm::CreateChartPage()
     CB3d->setChecked(true);
     mono = new QCheckBox("Monohromatski", optionGroup);
     mono->setObjectName("mono");
-    Kopiraj = new QPushButton("Kopiraj na \"clipboard\"", optionGroup);
+    Kopiraj = new TRoomyButton("Kopiraj na \"clipboard\"", optionGroup);
     Kopiraj->setObjectName("Kopiraj");
-    Stampaj = new QPushButton("Stampaj", optionGroup);
+    Stampaj = new TRoomyButton("Stampaj", optionGroup);
     Stampaj->setObjectName("Stampaj");
-    SacuvajPDF = new QPushButton("Sacuvaj kao PDF", optionGroup);
+    SacuvajPDF = new TRoomyButton("Sacuvaj kao PDF", optionGroup);
     SacuvajPDF->setObjectName("SacuvajPDF");
-    for (QPushButton* button : {Kopiraj, Stampaj, SacuvajPDF}) {
-        // room between the caption and the button's border
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 28);
-    }
     for (QWidget* w : {static_cast<QWidget*>(CB3d), static_cast<QWidget*>(mono), static_cast<QWidget*>(Kopiraj),
                        static_cast<QWidget*>(Stampaj), static_cast<QWidget*>(SacuvajPDF)})
         optionLayout->addWidget(w);
@@ -254,6 +263,7 @@ void TAForm::CreateChart()
 
 void TAForm::RefillTableList(const TResultPages* pages)
 {
+    experiment_.reset();   // an experiment's table goes with the results it stood beside
     TabelaCB->clear();
     VrstaCB->clear();
     if (pages)
@@ -270,6 +280,7 @@ void TAForm::ClearChart()
             bars->clear();
     ClearBarLabels();
     axisY_->setRange(0, 1);
+    ClearIntervals();
     Rebuild3dFaces();
 }
 
@@ -295,6 +306,9 @@ const TResultTable* TAForm::SelectedTable() const
 {
     const TResultPages* pages = engine_.ResultPages();
     int index = TabelaCB->currentIndex();
+    const int runTables = pages ? static_cast<int>(pages->size()) : 0;
+    if (experiment_ && index == runTables)
+        return &experimentTable_;   // the experiment's table comes after the run's
     if (!pages || index < 0 || index >= static_cast<int>(pages->size()))
         return nullptr;
     return &(*pages)[static_cast<size_t>(index)];
@@ -334,8 +348,12 @@ void TAForm::TabelaCBChange()
         return;
     sgTabela->show();
     FillGrid(*table);
-    for (const TDataKind& kind : DataKindsFor(table->Title))
-        VrstaCB->addItem(kind.Text);
+    if (table == &experimentTable_)
+        for (const std::string& kind : ExperimentKinds())
+            VrstaCB->addItem(QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())));
+    else
+        for (const TDataKind& kind : DataKindsFor(table->Title))
+            VrstaCB->addItem(kind.Text);
     if (VrstaCB->count() > 0) {
         VrstaCB->setCurrentIndex(0);
         VrstaCBChange();
@@ -376,7 +394,12 @@ void TAForm::VrstaCBChange()
 {
     Series1->clear();
     ClearBarLabels();
+    ClearIntervals();
     const TResultTable* table = SelectedTable();
+    if (table && table == &experimentTable_) {
+        FillExperimentChart();
+        return;
+    }
     std::vector<TDataKind> kinds = table ? DataKindsFor(table->Title) : std::vector<TDataKind>{};
     int kind = VrstaCB->currentIndex();
     if (!table || kind < 0 || kind >= static_cast<int>(kinds.size())) {
@@ -426,6 +449,7 @@ void TAForm::RestyleChart()
 // left wall, all in the chart's scene so that grabs, copies and prints carry them.
 void TAForm::Rebuild3dFaces()
 {
+    RebuildIntervals();   // the intervals follow the bars as their faces do
     qDeleteAll(faces_);
     faces_.clear();
     if (!CB3d->isChecked() || Series1->count() == 0)

@@ -1,3 +1,4 @@
+// ZorvikWindows: the About, splash and diagram windows made beside the main window.
 #include "ZorvikWindows.h"
 
 #include "Main.h"

@@ -1,3 +1,4 @@
+// fAbout: the About window with its labels, links and picture.
 #include "fAbout.h"
 
 #include "fAboutSettings.h"

@@ -1,3 +1,4 @@
+// fSplash: the splash window that closes itself after three seconds.
 #include "fSplash.h"
 
 #include <QGuiApplication>

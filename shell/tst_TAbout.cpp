@@ -1,3 +1,4 @@
+// Tests of the About window: its texts, links, picture and closing.
 #include "fAbout.h"
 #include "fAboutSettings.h"
 

@@ -1,3 +1,4 @@
+// Tests of the splash window: a frameless rounded picture that closes itself after three seconds.
 #include "fSplash.h"
 
 #include <QElapsedTimer>

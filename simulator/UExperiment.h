@@ -153,3 +153,13 @@ struct TExperimentSummary {
 TExperimentSummary Summarize(const std::string& modelName, std::vector<TReplicationResult> results);
 /// The summary as text: the experiment, the streams, then one section per entity kind.
 std::string SummaryText(const TExperimentSummary& summary);
+
+/// The title of the summary's result table.
+inline constexpr const char* kExperimentTableTitle = "Eksperiment";
+/// The summary as a result table: per row of the summary the entity (with the report's number when
+/// there are several), the statistic's name, n, the mean, the standard deviation and the interval's
+/// ends, the reals rounded to 3 decimals; row r holds summary row r - 1. The column width derives
+/// from the host width as the run's own tables do.
+TResultTable SummaryTable(const TExperimentSummary& summary, int hostWidth);
+/// The name of a statistic in the window, as the run's result tables head their columns.
+const char* StatisticName(TStatistic statistic);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
@@ -252,6 +253,79 @@ std::string SummaryText(const TExperimentSummary& summary)
         Line(out, text);
     }
     return out;
+}
+
+// }======
+
+// {====== the result table
+
+const char* StatisticName(TStatistic statistic)
+{
+    switch (statistic) {
+    case TStatistic::RelativeClock: return "Relativni sat";
+    case TStatistic::AbsoluteClock: return "Apsolutni sat";
+    case TStatistic::AverageContents: return "Prosecni sadrzaj";
+    case TStatistic::Utilisation: return "Prosecna iskoriscenost";
+    case TStatistic::AverageTime: return "Prosecno zadrzavanje";
+    case TStatistic::Mean: return "Srednja vrednost argumenta";
+    case TStatistic::StandardDeviation: return "Standardna devijacija argumenta";
+    case TStatistic::MaxContents: return "Maksimalni sadrzaj";
+    case TStatistic::ZeroEntries: return "Broj ulazaka bez zadrzavanja";
+    case TStatistic::PercentZeros: return "Procenat ulazaka bez zadrzavanja";
+    case TStatistic::Entries: return "Broj ulazaka";
+    case TStatistic::Value: return "Vrednost na kraju";
+    }
+    return "";
+}
+
+namespace {
+
+std::string EntityName(const TFigureKey& key)
+{
+    const std::string n = std::to_string(key.Entity);
+    switch (key.Section) {
+    case TSection::Clocks: return "Sat";
+    case TSection::Storages: return "Skladiste " + n;
+    case TSection::Tables: return "Tabela " + n;
+    case TSection::Queues: return "Red " + n;
+    case TSection::Facilities: return "Uredjaj " + n;
+    case TSection::UserChains: return "Korisnicki red " + n;
+    case TSection::Savevalues: return "X$" + n;
+    }
+    return n;
+}
+
+}  // namespace
+
+TResultTable SummaryTable(const TExperimentSummary& summary, int hostWidth)
+{
+    TResultTable table;
+    table.Title = kExperimentTableTitle;
+    const char* const headers[] = {"Entitet", "Statistika", "Broj replikacija", "Srednja vrednost",
+                                   "Standardna devijacija", "95% interval od", "95% interval do"};
+    constexpr int kCols = static_cast<int>(std::size(headers));
+    table.SetSize(kCols, static_cast<int>(summary.Rows.size()) + 1);
+    table.ColWidth = hostWidth / kCols - 3;
+    for (int c = 0; c < kCols; ++c)
+        table.Cell(c, 0) = headers[c];
+    const bool reports = !summary.Rows.empty() && summary.Rows.back().Key.Report > 1;
+    int r = 1;
+    for (const TSummaryRow& row : summary.Rows) {
+        std::string entity = EntityName(row.Key);
+        if (reports)
+            entity += " (izvestaj " + std::to_string(row.Key.Report) + ")";
+        table.Cell(0, r) = entity;
+        table.Cell(1, r) = StatisticName(row.Key.Statistic);
+        table.Cell(2, r) = std::to_string(row.Count);
+        table.Cell(3, r) = FormatGridReal(row.Mean, 3);
+        table.Cell(4, r) = FormatGridReal(row.StdDev, 3);
+        if (row.HasInterval) {
+            table.Cell(5, r) = FormatGridReal(row.Low, 3);
+            table.Cell(6, r) = FormatGridReal(row.High, 3);
+        }
+        ++r;
+    }
+    return table;
 }
 
 // }======

@@ -363,6 +363,25 @@ TEST(Summary, WorkedByHand)
               std::string::npos)
         << text;
 
+    // the window's table: a row per figure, the reals to 3 decimals, no interval for one value
+    const TResultTable table = SummaryTable(s, 800);
+    EXPECT_EQ(table.Title, "Eksperiment");
+    EXPECT_EQ(table.Cols, 7);
+    EXPECT_EQ(table.Rows, 5);
+    EXPECT_EQ(table.ColWidth, 800 / 7 - 3);
+    EXPECT_EQ(table.Cells[0][3], "Srednja vrednost");
+    EXPECT_EQ(table.Cells[3], (std::vector<std::string>{"Uredjaj 2", "Prosecna iskoriscenost", "3", "0.7", "0.2",
+                                                         "0.203", "1.197"}));
+    EXPECT_EQ(table.Cells[4][0], "X$4");
+    EXPECT_EQ(SummaryTable(Summarize("hand.gps", {rs[1]}), 800).Cells[2],   // replication 1 has no queue
+              (std::vector<std::string>{"Uredjaj 2", "Prosecna iskoriscenost", "1", "0.5", "0", "", ""}));
+    // a model of several reports names the report of each row
+    TReplicationResult two = Replication(1, {{clock, 5}, {{2, C::Clocks, 0, S::RelativeClock}, 9}});
+    two.Reports = 2;
+    const TResultTable reports = SummaryTable(Summarize("two.gps", {two}), 800);
+    EXPECT_EQ(reports.Cells[1][0], "Sat (izvestaj 1)");
+    EXPECT_EQ(reports.Cells[2][0], "Sat (izvestaj 2)");
+
     // one replication: a mean, no interval
     const TExperimentSummary one = Summarize("hand.gps", {rs[1]});
     EXPECT_FALSE(RowOf(one, utilisation)->HasInterval);

@@ -1,3 +1,4 @@
+// UReportFormat: the number formats of the report and of the result tables.
 #include "UReportFormat.h"
 
 #include <cctype>

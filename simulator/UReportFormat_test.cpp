@@ -1,3 +1,4 @@
+// Tests of the report's number formats: padding, reals with three decimals and the grids' reals.
 #include "UReportFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the simulation report and its result tables.
 #include "UReport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// UResultJson: the result tables written as JSON.
 #include "UResultJson.h"
 
 #include <nlohmann/json.hpp>

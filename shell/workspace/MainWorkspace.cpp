@@ -1,3 +1,4 @@
+// MainWorkspace: New, Load, Save, Simulate and the window font over the model's files.
 #include "MainWorkspace.h"
 
 #include "uFileWrite.h"
@@ -245,6 +246,8 @@ void TModelWorkspace::Simulate()
         view_.ShowStatus("U modelu ima gresaka");
         view_.ShowMessage("U modelu ima gresaka!!!");
     } else {
+        // the listing is there to read while the run goes
+        SetListing(LinesOf(listing));
         TRunWatch watch;
         std::unique_ptr<TMSLst> report = RunWatched(watch);
         ReportRunEnd(watch, LinesOf(listing));

@@ -1,3 +1,4 @@
+// MainWorkspaceRun: a run's progress, its stop request and the place of its error stop.
 #include "MainWorkspaceRun.h"
 
 #include <algorithm>

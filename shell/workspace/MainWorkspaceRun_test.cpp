@@ -1,3 +1,4 @@
+// Tests of a run's watch: progress, stopping and the places of error stops.
 #include "MainWorkspace.h"
 
 #include "UAsm.h"

@@ -1,3 +1,4 @@
+// MainWorkspaceSyntax: a GPSS source line split into the parts the editor colours.
 #include "MainWorkspaceSyntax.h"
 
 #include "UAsm.h"

@@ -1,3 +1,4 @@
+// Tests of the editor's GPSS colours: the fields of each kind of line, every word of the tables.
 #include "MainWorkspaceSyntax.h"
 
 #include "UAsm.h"

@@ -1,3 +1,4 @@
+// MainWorkspaceText: the model text's encoding, the listing's caret and the places it points at.
 #include "MainWorkspaceText.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the model text: its encoding, editor units, the listing's caret and the blocks' lines.
 #include "MainWorkspaceText.h"
 
 #include "UAsm.h"

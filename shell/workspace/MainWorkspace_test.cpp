@@ -1,3 +1,4 @@
+// Tests of the model workspace over fakes of the window, the menu and the engine, and over the real engine.
 #include "MainWorkspace.h"
 
 #include "uFileWrite.h"
