@@ -216,7 +216,7 @@ TEST(QueueRecognition, AfterARunTheReportsFiguresStandBesideTheTheory)
     }
     // 100 arrivals and no RESET: both said
     ASSERT_EQ(s.Cautions.size(), 2u);
-    EXPECT_NE(s.Cautions[0].find("samo 10"), std::string::npos) << s.Cautions[0];
+    EXPECT_NE(s.Cautions[0].find("kratka simulacija: 10"), std::string::npos) << s.Cautions[0];
     EXPECT_NE(s.Cautions[1].find("RESET"), std::string::npos);
     const std::string text = TheoryText(r);
     EXPECT_NE(text.find("M/D/1: F FAC, Q LIN"), std::string::npos) << text;
