@@ -606,7 +606,12 @@ bool TAForm::MayReplaceSource()
 
 void TAForm::OpenModel(const QString& path)
 {
-    AM->Izabrana_precica(this, BezExt(QFileInfo(path).absoluteFilePath()));
+    const QString naziv = BezExt(QFileInfo(path).absoluteFilePath());
+    // A name that is not there is said so and changes nothing: neither the current name nor the list.
+    if (!QFileInfo::exists(naziv + ".gps"))
+        RunCommand([&] { workspace_->LoadModel(NameBytes(naziv)); });
+    else
+        AM->Izabrana_precica(this, naziv);
 }
 
 void TAForm::Simuliraj1Click()
