@@ -80,8 +80,9 @@ void Outline(QPainter& p, const QPainterPath& shape)
     p.drawPath(shape);
 }
 
-// GENERATE: flat top, round bottom; transactions leave downward.
-void DrawGenerate(QPainter& p)
+// GENERATE: flat top, round bottom; transactions leave downward. The names are written in at most
+// namePixels: larger where the symbol is drawn small.
+void DrawGenerate(QPainter& p, int namePixels = 11)
 {
     QPainterPath shape;
     shape.moveTo(2, 4);
@@ -90,18 +91,18 @@ void DrawGenerate(QPainter& p)
     shape.arcTo(QRectF(2, 37, 137, 40), 0, -180);
     shape.closeSubpath();
     Outline(p, shape);
-    DrawName(p, QRectF(6, 8, 129, 24), QStringLiteral("GENERATE"));
+    DrawName(p, QRectF(6, 8, 129, 24), QStringLiteral("GENERATE"), namePixels);
     FlowLine(p, {kCentre, 77}, {kCentre, 91}, false);
 }
 
 // ADVANCE: a plain box on the flow line.
-void DrawAdvance(QPainter& p)
+void DrawAdvance(QPainter& p, int namePixels = 11)
 {
     FlowLine(p, {kCentre, 0}, {kCentre, 8}, true);
     QPainterPath shape;
     shape.addRect(QRectF(20, 8, 101, 64));
     Outline(p, shape);
-    DrawName(p, QRectF(22, 10, 97, 20), QStringLiteral("ADVANCE"));
+    DrawName(p, QRectF(22, 10, 97, 20), QStringLiteral("ADVANCE"), namePixels);
     FlowLine(p, {kCentre, 72}, {kCentre, 91}, false);
 }
 
@@ -121,7 +122,7 @@ void DrawTransfer(QPainter& p)
 
 // TERMINATE: round top, flat bottom; nothing leaves it. In the main column the flow comes from above
 // and the count stands at the right; in the branch column the flow comes from the TRANSFER at the left.
-void DrawTerminate(QPainter& p, bool branch)
+void DrawTerminate(QPainter& p, bool branch, int namePixels = 11)
 {
     const qreal left = branch ? 40 : 2, right = 139;
     if (branch)
@@ -136,9 +137,9 @@ void DrawTerminate(QPainter& p, bool branch)
     shape.closeSubpath();
     Outline(p, shape);
     if (branch)
-        DrawName(p, QRectF(left + 8, 60, right - left - 16, 18), QStringLiteral("TERMINATE"));
+        DrawName(p, QRectF(left + 8, 60, right - left - 16, 18), QStringLiteral("TERMINATE"), namePixels);
     else
-        DrawName(p, QRectF(8, 35, 96, 21), QStringLiteral("TERMINATE"));
+        DrawName(p, QRectF(8, 35, 96, 21), QStringLiteral("TERMINATE"), namePixels);
 }
 
 // START: the control card that ends a batch, with the termination count below its name.
@@ -162,7 +163,8 @@ QImage Symbol(const std::function<void(QPainter&)>& draw, QColor background = Qt
 // A short stack of symbols, drawn scaled: the motif of the splash and About pictures.
 void DrawStack(QPainter& p, QPointF at, qreal scale)
 {
-    const std::function<void(QPainter&)> stack[] = {DrawGenerate, DrawAdvance, DrawTransfer};
+    const std::function<void(QPainter&)> stack[] = {[](QPainter& q) { DrawGenerate(q); },
+                                                    [](QPainter& q) { DrawAdvance(q); }, DrawTransfer};
     p.save();
     p.translate(at);
     p.scale(scale, scale);
@@ -210,7 +212,19 @@ QImage About()
     image.fill(QColor(0xF4, 0xF7, 0xFC));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    DrawStack(p, {40, 6}, 0.4);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // Drawn at the size it is shown, not drawn large and shrunk: three symbols at about half their
+    // size, with names in a size that stays legible there.
+    constexpr qreal scale = 0.52;
+    p.save();
+    p.translate((204 - kWidth * scale) / 2, 4);
+    p.scale(scale, scale);
+    DrawGenerate(p, 20);
+    p.translate(0, kHeight);
+    DrawAdvance(p, 20);
+    p.translate(0, kHeight);
+    DrawTerminate(p, false, 20);
+    p.restore();
     p.setPen(kInk);
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(22);
@@ -361,8 +375,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorvik_slicice: cannot make the output folders\n");
         return 1;
     }
-    bool ok = Save(Symbol(DrawGenerate), symbols, "Generate.bmp", "BMP");
-    ok &= Save(Symbol(DrawAdvance), symbols, "Advance.bmp", "BMP");
+    bool ok = Save(Symbol([](QPainter& p) { DrawGenerate(p); }), symbols, "Generate.bmp", "BMP");
+    ok &= Save(Symbol([](QPainter& p) { DrawAdvance(p); }), symbols, "Advance.bmp", "BMP");
     ok &= Save(Symbol(DrawTransfer), symbols, "Transfer.bmp", "BMP");
     ok &= Save(Symbol([](QPainter& p) { DrawTerminate(p, false); }), symbols, "Terminate.bmp", "BMP");
     ok &= Save(Symbol([](QPainter& p) { DrawTerminate(p, true); }), symbols, "TerminateLeft.bmp", "BMP");

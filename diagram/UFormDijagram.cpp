@@ -1,6 +1,7 @@
 // UFormDijagram: the diagram window's toolbar, drawing area, file dialogs and buttons.
 #include "UFormDijagram.h"
 
+#include "MenuKitDialogs.h"
 #include "UFormDijagramModel.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QUrl>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,6 +144,7 @@ void TFormDijagram::CreateDialogs()
     odOtvori->setAcceptMode(QFileDialog::AcceptOpen);
     odOtvori->setFileMode(QFileDialog::ExistingFile);
     odOtvori->setDefaultSuffix(QStringLiteral("bd"));
+    SerbianLabels(*odOtvori);
 
     QDir().mkpath(ProgramFolder("BlokDijagrami"));   // best effort: without it the dialog starts elsewhere
     sdSnimi = new QFileDialog(this, QString(), ProgramFolder("BlokDijagrami"), filter);
@@ -150,6 +153,10 @@ void TFormDijagram::CreateDialogs()
     sdSnimi->setAcceptMode(QFileDialog::AcceptSave);
     sdSnimi->setFileMode(QFileDialog::AnyFile);
     sdSnimi->setDefaultSuffix(QStringLiteral("bd"));
+    SerbianLabels(*sdSnimi);
+    // a saved diagram is found again from the open dialog's side bar, beside the two start folders
+    odOtvori->setSidebarUrls(odOtvori->sidebarUrls() << QUrl::fromLocalFile(ProgramFolder("BlokDijagram"))
+                                                     << QUrl::fromLocalFile(ProgramFolder("BlokDijagrami")));
 }
 
 // --- drawing area ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -87,6 +88,7 @@ private slots:
     void arrangementFollowsTheWindowWidth();
     void translateAndCloseHandsOverTheTextAndKeepsTheDiagram();
     void clearEmptiesTheDiagram();
+    void theOpenDialogOffersTheSaveFolderAndSpeaksSerbian();
     void saveThroughTheDialogAddsTheExtension();
     void failedSaveKeepsTheOldFileAndShowsNoSuccess();
     void openAppendsAndTellsOfSkippedLines();
@@ -243,6 +245,24 @@ void tst_TFormDijagram::clearEmptiesTheDiagram()
     QVERIFY(first.isNull());
     QVERIFY(FForm->sbDijagram()->widget()->findChildren<TSimbol*>().isEmpty());
     QCOMPARE(Translation(), QStringList({"SIMULATE", "END"}));
+}
+
+void tst_TFormDijagram::theOpenDialogOffersTheSaveFolderAndSpeaksSerbian()
+{
+    auto* open = FForm->findChild<QFileDialog*>(QStringLiteral("odOtvori"));
+    auto* save = FForm->findChild<QFileDialog*>(QStringLiteral("sdSnimi"));
+    QVERIFY(open && save);
+    QVERIFY(open->directory().absolutePath().endsWith(QStringLiteral("/BlokDijagram")));
+    QVERIFY(save->directory().absolutePath().endsWith(QStringLiteral("/BlokDijagrami")));
+    QStringList side;
+    for (const QUrl& url : open->sidebarUrls())
+        side << QFileInfo(url.toLocalFile()).fileName();
+    QVERIFY2(side.contains(QStringLiteral("BlokDijagrami")), qPrintable(side.join(',')));
+    QVERIFY2(side.contains(QStringLiteral("BlokDijagram")), qPrintable(side.join(',')));
+    QCOMPARE(open->labelText(QFileDialog::Accept), QStringLiteral("Otvori"));
+    QCOMPARE(save->labelText(QFileDialog::Accept), QStringLiteral("Snimi"));
+    QCOMPARE(open->labelText(QFileDialog::Reject), QStringLiteral("Otkazi"));
+    QCOMPARE(open->labelText(QFileDialog::FileName), QStringLiteral("Naziv fajla:"));
 }
 
 void tst_TFormDijagram::saveThroughTheDialogAddsTheExtension()

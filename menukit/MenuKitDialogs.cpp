@@ -1,6 +1,7 @@
 // MenuKitDialogs: the Qt dialogs behind the menu kit's seam.
 #include "MenuKitDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -40,6 +41,7 @@ public:
                                    : QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
         box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+        SerbianButtons(box);
         switch (box.exec()) {
         case QMessageBox::Yes: return TOdgovor::Yes;
         case QMessageBox::No: return TOdgovor::No;
@@ -116,6 +118,7 @@ private:
 
     std::optional<QString> Run(QFileDialog& dlg)
     {
+        SerbianLabels(dlg);   // once its mode is set, which names the accept button
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = dlg.selectedFiles().constFirst();
@@ -128,6 +131,26 @@ private:
 };
 
 }  // namespace
+
+void SerbianButtons(QMessageBox& box)
+{
+    const std::pair<QMessageBox::StandardButton, const char*> texts[] = {
+        {QMessageBox::Yes, "Da"}, {QMessageBox::No, "Ne"}, {QMessageBox::Cancel, "Otkazi"}};
+    for (const auto& [which, text] : texts)
+        if (QAbstractButton* button = box.button(which))
+            button->setText(QString::fromLatin1(text));
+}
+
+void SerbianLabels(QFileDialog& dialog)
+{
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Trazi u:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Naziv fajla:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Vrsta fajlova:"));
+    // the accept button follows the dialog's mode
+    dialog.setLabelText(QFileDialog::Accept, dialog.acceptMode() == QFileDialog::AcceptSave
+                                                 ? QStringLiteral("Snimi") : QStringLiteral("Otvori"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Otkazi"));
+}
 
 bool RunGuarded(TMenuKitDialogs& dialogs, const std::function<void()>& command)
 {

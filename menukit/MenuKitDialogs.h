@@ -55,5 +55,12 @@ QStringList QtNameFilters(const QString& filter);
 /// The extension of a filter's first pattern when it is a plain "*.ext", in lower case; else empty.
 QString FilterExtension(const QString& filter);
 
+class QFileDialog;
+class QMessageBox;
+/// Qt has no Serbian translation of its own dialogs: a question's buttons get our texts ("Da", "Ne",
+/// "Otkazi"), and a file dialog its labels and buttons.
+void SerbianButtons(QMessageBox& box);
+void SerbianLabels(QFileDialog& dialog);
+
 /// A stored text as the window font draws it: the 7-bit national substitutes become the Serbian letters.
 QString ShownText(const QString& text);

@@ -1,7 +1,9 @@
 // Main: the main window's pages, menus, result tables and charts, and its part of the workspace.
 #include "Main.h"
+#include "MainModelGraph.h"
 
 #include "MainEditor.h"
+#include "MainInspection.h"
 #include "MenuKitDialogs.h"
 #include "uFile.h"
 #include "uFileWrite.h"
@@ -119,7 +121,11 @@ public:
     explicit THostSheet(TAForm& form) : form_(form) {}
     void ShowMessage(const std::string& text) override
     {
-        OnWindowThread([&] { form_.ShowMessage(text); });
+        // the status line shows where the run stands when it stops to show a message
+        OnWindowThread([&] {
+            form_.ShowProgress();
+            form_.ShowMessage(text);
+        });
     }
     void Beep() override
     {
@@ -156,14 +162,29 @@ TAForm::TAForm(TModelEngine& engine, const TProgramPlaces& places)
     setFont(DesignedWindowFont());
     CreatePages();
     CreateMenus();
+    CreateModelGraph();
     CreateAM(places);
     ConnectEvents();
-    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, engine_);
+    inspection_ = new TInspection(*this, engine_, [this] { RunCommand([this] { workspace_->Simulate(); }); });
+    inspection_->Attach(*menuBar()->findChild<QMenu*>("Simulacija1"), *PageControl, *kod, *Simuliraj1);
+    workspace_ = std::make_unique<TModelWorkspace>(*this, *this, inspection_->Engine());
     FormCreate();
     workspace_->StartUp(places);
 }
 
 TAForm::~TAForm() = default;
+
+// The model's diagram and theory, in their own window, and the warnings below the listing.
+void TAForm::CreateModelGraph()
+{
+    auto* listingPage = qobject_cast<QVBoxLayout*>(greske->parentWidget()->layout());
+    modelGraph_ = new TModelGraphPages(this, menuBar()->findChild<QMenu*>("Graficki1"), listingPage, [this](int line) {
+        ShowPage(TWorkspacePage::IzvorniKod);
+        kod->GoTo(line, 0);
+        raise();
+        activateWindow();
+    });
+}
 
 // {====== A run on the worker thread
 
@@ -569,7 +590,12 @@ void TAForm::UnosGPSSprogramaprekografickogblokdijagrama1Click()
         showDiagram_();
 }
 
-void TAForm::ReplaceSourceText(const QString& text) { workspace_->ReplaceSource(SplitLines(Bytes(text))); }
+void TAForm::ReplaceSourceText(const QString& text)
+{
+    std::string bytes;
+    Encoded(text, encoding_, bytes);   // the translation is plain ASCII
+    workspace_->ReplaceSource(SplitLines(bytes));
+}
 
 bool TAForm::MayReplaceSource()
 {
@@ -583,7 +609,11 @@ void TAForm::OpenModel(const QString& path)
     AM->Izabrana_precica(this, BezExt(QFileInfo(path).absoluteFilePath()));
 }
 
-void TAForm::Simuliraj1Click() { workspace_->Simulate(); }
+void TAForm::Simuliraj1Click()
+{
+    workspace_->Simulate();
+    modelGraph_->SimulateDone(workspace_->ListingText());
+}
 void TAForm::Stampajrezlutate1Click() { workspace_->PrintResults(); }
 void TAForm::IskopirajrezultatenaClipboard1Click() { workspace_->CopyResults(); }
 
@@ -600,7 +630,11 @@ void TAForm::RunCommand(const std::function<void()>& command)
 
 // {====== What the workspace shows
 
-void TAForm::ShowSource(const TLines& lines) { kod->setPlainText(Decoded(JoinedBytes(lines), encoding_)); }
+void TAForm::ShowSource(const TLines& lines)
+{
+    kod->setPlainText(Decoded(JoinedBytes(lines), encoding_));
+    modelGraph_->Clear("Dijagram i teorija se prikazuju posle simulacije modela.");
+}
 
 // The raw text, not toPlainText(), which turns the byte 0xA0 (a no-break space) into a blank. The
 // document ends its lines with paragraph separators, and Shift+Return puts in a line separator; no

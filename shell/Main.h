@@ -33,6 +33,8 @@ class QTabWidget;
 class QTableWidget;
 class QTextEdit;
 class QValueAxis;
+class TInspection;
+class TModelGraphPages;
 
 /// Gives the printer a job prints on; null when there is none (the user has been told).
 using TPrinterSource = std::function<std::unique_ptr<QPrinter>(QWidget* parent)>;
@@ -46,6 +48,8 @@ public:
     ~TAForm() override;
 
     TModelWorkspace& Workspace() { return *workspace_; }
+    /// Runs in steps, breakpoints, the chains and the series of a run.
+    TInspection& Inspection() { return *inspection_; }
 
     // Hooks for the windows that come with their own component: each shows its window modally.
     void SetSplash(std::function<void()> showSplash) { showSplash_ = std::move(showSplash); }
@@ -156,6 +160,7 @@ private:
     QWidget* CreateChartPage();
     void CreateChart();
     void CreateMenus();
+    void CreateModelGraph();
     void CreateAM(const TProgramPlaces& places);
     void ConnectEvents();
 
@@ -177,6 +182,7 @@ private:
     class THostSheet;
     TModelEngine& engine_;
     std::unique_ptr<THostSheet> host_;
+    TInspection* inspection_ = nullptr;   // a child of the window
     std::unique_ptr<TModelWorkspace> workspace_;
     std::function<void()> showSplash_, showAbout_, showDiagram_;
     TPrinterSource printerSource_;
@@ -189,6 +195,7 @@ private:
 
     QTabWidget* PageControl = nullptr;
     TModelEditor* kod = nullptr;
+    TModelGraphPages* modelGraph_ = nullptr;
     QPlainTextEdit* greske = nullptr;
     QTextEdit* Rezultati = nullptr;
     QPlainTextEdit* Pomoc = nullptr;

@@ -77,6 +77,19 @@ double CellNumber(const QString& text)
     return value;
 }
 
+/// A push button whose caption keeps clear of its border, whatever font it is given.
+class TRoomyButton : public QPushButton {
+public:
+    TRoomyButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+    QSize sizeHint() const override
+    {
+        const QSize hint = QPushButton::sizeHint();
+        return {std::max(hint.width(), fontMetrics().horizontalAdvance(text()) + 2 * fontMetrics().averageCharWidth() + 12),
+                hint.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 }   // namespace
 
 std::vector<TDataKind> DataKindsFor(const std::string& title)
@@ -136,10 +149,10 @@ QWidget* TAForm::CreateTablesPage()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     auto* gridButtons = new QHBoxLayout;
     gridButtons->setContentsMargins(4, 2, 4, 2);
-    KopirajTabelu = new QPushButton("Kopiraj", gridPage);
+    KopirajTabelu = new TRoomyButton("Kopiraj", gridPage);
     KopirajTabelu->setObjectName("KopirajTabelu");
     KopirajTabelu->setToolTip("Tabela na \"clipboard\", kolone odvojene tabulatorom");
-    SacuvajCSV = new QPushButton("Sacuvaj kao CSV...", gridPage);
+    SacuvajCSV = new TRoomyButton("Sacuvaj kao CSV...", gridPage);
     SacuvajCSV->setObjectName("SacuvajCSV");
     gridButtons->addWidget(KopirajTabelu);
     gridButtons->addWidget(SacuvajCSV);
@@ -194,16 +207,12 @@ QWidget* TAForm::CreateChartPage()
     CB3d->setChecked(true);
     mono = new QCheckBox("Monohromatski", optionGroup);
     mono->setObjectName("mono");
-    Kopiraj = new QPushButton("Kopiraj na \"clipboard\"", optionGroup);
+    Kopiraj = new TRoomyButton("Kopiraj na \"clipboard\"", optionGroup);
     Kopiraj->setObjectName("Kopiraj");
-    Stampaj = new QPushButton("Stampaj", optionGroup);
+    Stampaj = new TRoomyButton("Stampaj", optionGroup);
     Stampaj->setObjectName("Stampaj");
-    SacuvajPDF = new QPushButton("Sacuvaj kao PDF", optionGroup);
+    SacuvajPDF = new TRoomyButton("Sacuvaj kao PDF", optionGroup);
     SacuvajPDF->setObjectName("SacuvajPDF");
-    for (QPushButton* button : {Kopiraj, Stampaj, SacuvajPDF}) {
-        // room between the caption and the button's border
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 28);
-    }
     for (QWidget* w : {static_cast<QWidget*>(CB3d), static_cast<QWidget*>(mono), static_cast<QWidget*>(Kopiraj),
                        static_cast<QWidget*>(Stampaj), static_cast<QWidget*>(SacuvajPDF)})
         optionLayout->addWidget(w);

@@ -368,7 +368,7 @@ void tst_TAForm::menusHaveTheirItemsAndNoShortcuts()
     QCOMPARE(simulation,
              (QStringList{"&Zapocni simulaciju", "-", "Stampaj rezultate", "Kopiraj rezultate na \"clipboard\"",
                           "Sacuvaj rezultate kao PDF...", "-", "Prekini simulaciju", "Idi na gresku", "-",
-                          "Eksperiment..."}));
+                          "Eksperiment...", "Korak po korak", "Tok kroz vreme"}));
     QCOMPARE(Child<QMenu>("Graficki1")->actions().first()->text(),
              QString("Unos GPSS programa preko grafickog blok dijagrama"));
     QStringList program;

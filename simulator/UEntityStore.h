@@ -45,6 +45,7 @@ struct TBlock {
     std::uint8_t PlainEntry = 0;
     std::int32_t PlainEntity = 0;
     std::int32_t PlainB = 0;
+    std::int32_t PlainExit = 0;       ///< GATE: its exit C, 0 when it has none
     /// The block numbered one higher, none when there is none: where a transaction goes on to
     /// after entering this block plainly. Set when a batch has prepared its blocks.
     TBlock* Following = nullptr;

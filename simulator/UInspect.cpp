@@ -551,8 +551,9 @@ void RunSimulationInspected(TSimulatorHost& host, const TAssembledModel& model, 
     InitRun(run, host, model, messagePath);
     run.ResultPages.reset();
     inspector.Run(run, goOn);
-    if (!inspector.Ended())
-        host.ShowMessage(run.ErrorNumber != 0 ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+    // a run ended at a stop is interrupted as an error stop interrupts one
+    host.ShowMessage(run.ErrorNumber != 0 || inspector.Ended() ? "Simulacija je prekinuta"
+                                                                : "Simulacija je uspesno zavrsena");
 }
 
 // }======

@@ -145,7 +145,7 @@ private:
 };
 
 /// RunSimulation under the inspector: the same run, report and end message; a run ended at a stop,
-/// or by `goOn`, shows no end message.
+/// or by `goOn`, ends with the message of an interrupted run.
 void RunSimulationInspected(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
                             TInspector& inspector, const std::function<bool(TRunState&)>& goOn = {});
 

@@ -199,7 +199,7 @@ TEST(Inspect, AWaiterWhoseWayHasOpenedIsToldSo)
     };
     RunSimulationInspected(host, AssembleClean(kDesk), "GPSS.ERR", inspector);
     EXPECT_TRUE(inspector.Ended());
-    EXPECT_TRUE(host.Messages.empty()) << "a stopped run shows no end message";
+    EXPECT_EQ(host.Messages, std::vector<std::string>{"Simulacija je prekinuta"});
     EXPECT_EQ(whys, (std::vector<std::string>{"ENTER DESK: sada bi mogla da udje, pokusace ponovo u ovom prolazu"}));
 }
 

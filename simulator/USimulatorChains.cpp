@@ -455,10 +455,10 @@ void PlainScanFrom(TRunState& run, TTransaction* x)
 /// earlier member of a wait group whose condition no longer holds. Members of the other groups are
 /// passed over: their retries would be refused, and would change nothing, in the state as it is
 /// now, which is the state in which the plain scan would retry them.
-TTransaction* NextToMove(TRunState& run, const TTransaction* last, TTransaction* readyNext)
+TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransaction* readyNext)
 {
     TTransaction* best = readyNext;
-    for (TWaitGroup* g : run.WaitGroups) {
+    for (const TWaitGroup* g : run.WaitGroups) {
         if (StillRefused(run, *g))
             continue;
         TTransaction* m = g->Members.First;
@@ -514,9 +514,10 @@ void ScanPassingWaiters(TRunState& run)
         if (active) {
             // a plain refusal has just asked the group's question, with the answer yes
             if (TWaitGroup* g = run.RestartScan ? nullptr
-                                : end == meRefused ? WaitGroupOf(run, *active) : RefusingGroup(run, *active))
-                JoinWaitGroup(run, active, *g);
-            else if (active->Group)
+                                : end == meRefused ? WaitGroupOf(run, *active) : RefusingGroup(run, *active)) {
+                if (active->Group != g->Number)   // a member refused again keeps its place
+                    JoinWaitGroup(run, active, *g);
+            } else if (active->Group)
                 LeaveWaitGroup(run, active, readyNext);   // it waits elsewhere now, or may go on
         }
         if (run.Stopped) {
@@ -651,6 +652,17 @@ template <bool kInspected>
             if (x->Chain == chCurrent)
                 ++run.MovesLeft;   // a refusal enters nothing: the guard counts entries only
             return run.Stopped ? meStays : meRefused;
+        case poEnteredWaiting:
+            // counted into the GATE, which it waits in: its question has just been asked
+            return run.Stopped ? meStays : meRefused;
+        case poEnteredToExit:
+            if (windingDown)
+                return meStays;
+            from = next;
+            next = st.Block(x->NextBlock);
+            if (!MayEnter(run, next))
+                return meStays;
+            continue;
         case poEnteredRestart:
             return meStays;
         case poLeft:

@@ -245,6 +245,8 @@ void TModelWorkspace::Simulate()
         view_.ShowStatus("U modelu ima gresaka");
         view_.ShowMessage("U modelu ima gresaka!!!");
     } else {
+        // the listing is there to read while the run goes
+        SetListing(LinesOf(listing));
         TRunWatch watch;
         std::unique_ptr<TMSLst> report = RunWatched(watch);
         ReportRunEnd(watch, LinesOf(listing));

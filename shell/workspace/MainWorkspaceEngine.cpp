@@ -6,24 +6,6 @@
 
 namespace {
 
-/// The run's host, through which the watch learns where each error stop found the run.
-class TWatchedHost : public TSimulatorHost {
-public:
-    TWatchedHost(TSimulatorHost& host, TRunWatch& watch) : host_(host), watch_(watch) {}
-    void ShowMessage(const std::string& text) override
-    {
-        if (text.rfind("**** Error ", 0) == 0)
-            watch_.NoteError(RunState());
-        host_.ShowMessage(text);
-    }
-    void Beep() override { host_.Beep(); }
-    int HostWidth() const override { return host_.HostWidth(); }
-
-private:
-    TSimulatorHost& host_;
-    TRunWatch& watch_;
-};
-
 class TBuiltInEngine : public TModelEngine {
 public:
     // Unless told otherwise, the plain names of AssembleModel("") and RunSimulation(host).

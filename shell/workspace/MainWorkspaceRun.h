@@ -64,6 +64,24 @@ private:
     int cursor_ = -1;
 };
 
+/// The run's host, through which the watch learns where each error stop found the run.
+class TWatchedHost : public TSimulatorHost {
+public:
+    TWatchedHost(TSimulatorHost& host, TRunWatch& watch) : host_(host), watch_(watch) {}
+    void ShowMessage(const std::string& text) override
+    {
+        if (text.rfind("**** Error ", 0) == 0)
+            watch_.NoteError(RunState());
+        host_.ShowMessage(text);
+    }
+    void Beep() override { host_.Beep(); }
+    int HostWidth() const override { return host_.HostWidth(); }
+
+private:
+    TSimulatorHost& host_;
+    TRunWatch& watch_;
+};
+
 /// The status line's text for a run in progress.
 std::string ProgressText(const TRunProgress& progress);
 /// Terminations against the START count in per cent, 0 to 100; none when the count is not known.
