@@ -2,6 +2,7 @@
 // CLEAR began one.
 #include "MainSeriesPage.h"
 
+#include "MenuKitDialogs.h"
 #include "uFileWrite.h"
 
 #include <QCheckBox>
@@ -92,7 +93,7 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
             pen.setStyle(Qt::DashLine);
             mark->setPen(pen);
             mark->append(segments[seg].Start, lo);
-            mark->append(segments[seg].Start, hi + 0.5);
+            mark->append(segments[seg].Start, hi);
             chart->addSeries(mark);
             mark->attachAxis(x);
             mark->attachAxis(y);
@@ -101,11 +102,15 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
     const std::int32_t start = segments.empty() ? 0 : segments.front().Start;
     const std::int32_t end = segments.empty() ? 1 : std::max(segments.back().End, start + 1);
     x->setRange(start, end);
-    y->setRange(lo, hi + 0.5);
+    // whole numbers on the value axis: at most about eight steps of a whole size
+    y->setRange(lo, hi);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(lo);
+    y->setTickInterval(std::max(1, (hi - lo + 7) / 8));
     auto* view = new QChartView(chart);
     view->setObjectName("Grafik" + Key(s));
     view->setRubberBand(QChartView::RectangleRubberBand);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(260);
     return view;
 }
 
@@ -207,6 +212,7 @@ void TSeriesPage::SaveCsvClick()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("csv");
+    SerbianLabels(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString why = SaveCsv(dialog.selectedFiles().first());
