@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -50,7 +51,6 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
 {
     auto* chart = new QChart;
     chart->setTitle(Title(s) + (s.Thinned ? " - proredjeno" : ""));
-    chart->legend()->hide();
     std::int32_t lo = 0;
     std::int32_t hi = 1;
     for (const TSeriesPoint& p : s.Points) {
@@ -85,6 +85,8 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
         chart->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y);
+        for (QLegendMarker* marker : chart->legend()->markers(line))
+            marker->setVisible(false);   // the legend names the marks of RESET and CLEAR only
         if (seg > 0) {
             // where RESET or CLEAR began the segment
             auto* mark = new QLineSeries;
@@ -99,6 +101,7 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
             mark->attachAxis(y);
         }
     }
+    chart->legend()->setVisible(segments.size() > 1);
     const std::int32_t start = segments.empty() ? 0 : segments.front().Start;
     const std::int32_t end = segments.empty() ? 1 : std::max(segments.back().End, start + 1);
     x->setRange(start, end);
