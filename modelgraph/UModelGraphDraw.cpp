@@ -107,7 +107,7 @@ TOutline SymbolOutline(int type, double x0, double y0, double x1, double y1, std
     case stEnter: o.Polygon({{x0, y0}, {x1 - d, y0}, {x1, cy}, {x1 - d, y1}, {x0, y1}}); break;
     case stLeave: o.Polygon({{x0 + d, y0}, {x1, y0}, {x1, y1}, {x0 + d, y1}, {x0, cy}}); break;
     case stTransfer: o.Polygon({{x0 + d, y0}, {x1 - d, y0}, {x1, cy}, {x1 - d, y1}, {x0 + d, y1}, {x0, cy}}); break;
-    case stTest: o.Polygon({{cx, y0 - 4}, {x1 + 6, cy}, {cx, y1 + 4}, {x0 - 6, cy}}); break;
+    case stTest: o.Polygon({{cx, y0 - 4}, {x1, cy}, {cx, y1 + 4}, {x0, cy}}); break;
     case stLogic: o.Polygon({{x0 + d, y0}, {x1, y0}, {x1 - d, y1}, {x0, y1}}); break;
     case stAssign: o.Polygon({{x0, y0}, {x1 - d, y0}, {x1, y1}, {x0 + d, y1}}); break;
     case stSavevalue:
@@ -205,6 +205,8 @@ TNodeSize NodeSize(const TGraphNode& node, const TBlockFigures* figures)
     const std::string word = kStatementInfo[node.Type].Name;
     TNodeSize size;
     size.Symbol = std::max({110.0, TextWidth(word) + 34, TextWidth(node.Operands) + 34});
+    if (node.Type == stTest)   // the texts lie across the middle of a diamond
+        size.Symbol = std::max(140.0, 1.6 * TextWidth(node.Operands) + 24);
     double side = TextWidth(node.Label) + 8;
     double marks = 0;
     for (const TEntityUse& use : node.Uses)

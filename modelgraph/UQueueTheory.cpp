@@ -512,9 +512,15 @@ void AddRunFigures(TTheorySystem& sys, const TModelGraph& g, const TAssembledMod
                                      t.WaitProbability, hasP, pw));
     }
     // Is the run long and settled enough for the comparison to mean much?
-    if (arrivals < 1000)
-        sys.Cautions.push_back("kratka simulacija: samo " + std::to_string(arrivals) +
-                               " dolazaka; poredjenje je grubo (bar nekoliko hiljada je potrebno)");
+    // The noise of a line's averages shrinks slowly near a load of 1: the relative standard deviation of
+    // M/M/1's mean queue over n arrivals is about sqrt(2 (1 + rho) / ((1 - rho)^2 n)); 5% wants this many.
+    const double rho = std::min(t.Utilisation, 0.99);
+    const long long enough =
+        sys.Loss ? 1000 : static_cast<long long>(std::ceil(800 * (1 + rho) / ((1 - rho) * (1 - rho)) / 1000) * 1000);
+    if (arrivals < enough)
+        sys.Cautions.push_back("kratka simulacija: " + std::to_string(arrivals) + " dolazaka, a pri ovom opterecenju "
+                               "proseci reda imaju slucajnu gresku od oko 5% tek posle oko " + std::to_string(enough) +
+                               "; poredjenje je grubo");
     bool reset = false;
     for (const TStatement& st : model.Statements)
         if (st.StatementType == stReset)

@@ -1,3 +1,4 @@
+// Tests of the queueing formulas against published tables and of the systems recognised in models.
 #include "UQueueTheory.h"
 #include "UModelGraphTestSupport.h"
 
@@ -216,7 +217,7 @@ TEST(QueueRecognition, AfterARunTheReportsFiguresStandBesideTheTheory)
     }
     // 100 arrivals and no RESET: both said
     ASSERT_EQ(s.Cautions.size(), 2u);
-    EXPECT_NE(s.Cautions[0].find("samo 10"), std::string::npos) << s.Cautions[0];
+    EXPECT_NE(s.Cautions[0].find("kratka simulacija: 10"), std::string::npos) << s.Cautions[0];
     EXPECT_NE(s.Cautions[1].find("RESET"), std::string::npos);
     const std::string text = TheoryText(r);
     EXPECT_NE(text.find("M/D/1: F FAC, Q LIN"), std::string::npos) << text;

@@ -1,6 +1,7 @@
 // UEntityStore: table creation and growth, and the entity side of RESET and CLEAR.
 #include "UEntityStore.h"
 
+#include "UExtendedReal.h"
 #include "USimulator.h"
 
 #include <algorithm>
@@ -9,21 +10,25 @@
 
 namespace {
 
-std::int64_t RoundHalfEvenExtended(long double v)
+/// factor * n in the extended type, rounded halves to even.
+std::int64_t RoundHalfEvenExtended(long double factor, std::int32_t n)
 {
-    return static_cast<std::int64_t>(std::nearbyintl(v));   // the default mode rounds halves to even
+    if constexpr (kNativeExtended)
+        return static_cast<std::int64_t>(std::nearbyintl(factor * n));   // the default mode rounds halves to even
+    else
+        return EmulatedExtendedProductRounded(factor, n);
 }
 
 }  // namespace
 
 std::int32_t GrownCapacity(std::int32_t capacity)
 {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(RoundHalfEvenExtended(1.1L * capacity), INT32_MAX));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(RoundHalfEvenExtended(1.1L, capacity), INT32_MAX));
 }
 
 std::int32_t GrowthThreshold(std::int32_t capacity)
 {
-    return static_cast<std::int32_t>(RoundHalfEvenExtended(0.9L * capacity));
+    return static_cast<std::int32_t>(RoundHalfEvenExtended(0.9L, capacity));
 }
 
 void TEntityStore::Create()
@@ -149,6 +154,7 @@ void ClearEntities(TEntityStore& store, const std::vector<std::int32_t>& kept)
     for (auto& c : store.UserChains.Slots)
         if (c) {
             c->Head = c->Tail = nullptr;
+            c->Index.Clear();
             c->Contents = 0;
         }
     for (std::int32_t n = 1; n <= store.Savevalues.Capacity; ++n)

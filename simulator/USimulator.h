@@ -187,19 +187,35 @@ enum TWatchKind : std::uint8_t {
     wkClock,        ///< the averages and C1 follow the clock, which counts as its own changes
     wkKinds
 };
-/// A refusal that reads what changes at every entry (block counts): asked again at every retry.
+/// A refusal that reads what changes at every entry (block counts): no wait group can pass it over.
 inline constexpr std::uint32_t kWatchEverything = 1u << wkKinds;
 
 /// Transactions of the current events chain that one block has refused, in the chain's order, whose
 /// retries would all be refused again, drawing nothing and changing nothing, for as long as the
 /// block's condition stays as it is (see USimulatorWaiting).
+/// The question a wait group asks to know that its members would be refused again.
+enum TRefusal : std::uint8_t {
+    rfSeize,            ///< SEIZE n: the facility is held by one that this priority cannot displace
+    rfFull,             ///< ENTER n, GATE SNF n: the storage is full
+    rfNotEmpty,         ///< GATE SE n
+    rfNotFull,          ///< GATE SF n
+    rfEmpty,            ///< GATE SNE n
+    rfBusy,             ///< GATE NU n
+    rfFree,             ///< GATE U n
+    rfSwitchNotReset,   ///< GATE LR n
+    rfSwitchNotSet,     ///< GATE LS n
+    rfBlock,            ///< any other: the block's refusal, asked again from the entities it reads
+};
+
 struct TWaitGroup {
     std::int32_t Block = 0;           ///< the block they try to enter
     std::int32_t Priority = 0;        ///< with ByPriority: their priority, which decides preemption
     bool ByPriority = false;          ///< the refusal reads the priority: a group for each
-    const TFacility* Facility = nullptr;   ///< SEIZE of a plain number: the facility it names
-    const TStorage* Storage = nullptr;     ///< ENTER of a plain number: the storage it names
-    /// Otherwise the block itself, whose refusal is asked again from the entities its operands read
+    TRefusal Refusal = rfSeize;
+    const TFacility* Facility = nullptr;   ///< the facility that the block names by a plain number
+    const TStorage* Storage = nullptr;     ///< the storage that the block names by a plain number
+    std::int32_t Switch = 0;          ///< the logic switch that the block names by a plain number
+    /// rfBlock: the block itself, whose refusal is asked again from the entities its operands read
     /// (TEST, GATE, TRANSFER BOTH, SEIZE or ENTER of a computed operand).
     const TBlock* Refuser = nullptr;
     std::uint32_t Watches = 0;        ///< Refuser: the TWatchKind bits of what its refusal reads
@@ -283,6 +299,12 @@ void RunSimulation(TSimulatorHost& host);
 /// The same for a given model and message file; `goOn` as RunBatches takes it.
 void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
                    const std::function<bool(TRunState&)>& goOn = {});
+/// RunSimulation without the end message; false when `goOn` ended the run, which then holds the
+/// reports of the batches finished before.
+bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+              const std::function<bool(TRunState&)>& goOn = {});
+/// The end message of a run: "Simulacija je prekinuta" after an error stop or when it did not finish.
+const char* EndMessage(const TRunState& run, bool finished);
 /// Hands the report of the last run to the caller.
 std::unique_ptr<TMSLst> TakeReportLines();
 

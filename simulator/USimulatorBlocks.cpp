@@ -47,6 +47,18 @@ void ChoosePlainEntry(TBlock& block, bool general)
         return;
     }
     std::int32_t n = 0;
+    if (!general && block.BlockType == stGate) {
+        // M a condition code, n and the exit C plain numbers
+        std::int32_t m = 0, exit = 0;
+        if (FixedNumber(block.Operands[1], m) && m >= 1 && m <= 8 && FixedNumber(block.Operands[2], n) && n >= 0 &&
+            FixedNumber(block.Operands[3], exit)) {
+            block.PlainEntry = peGate;
+            block.PlainEntity = n;
+            block.PlainB = m;
+            block.PlainExit = exit >= 1 ? exit : 0;
+        }
+        return;
+    }
     if (general || !FixedNumber(block.Operands[1], n) || n < 0)
         return;
     switch (block.BlockType) {
@@ -81,23 +93,10 @@ std::int32_t Combine(std::int32_t old, double mode, double value)
     return static_cast<std::int32_t>(static_cast<std::int64_t>(old) * factor + TruncToInt(value));
 }
 
-/// Entry counting of a decision block: a new arrival is counted in k.
-void EnterDecision(TTransaction& x, TBlock& block)
-{
-    if (x.NextBlock != x.CurrentBlock) {
-        ++block.TotalCount;
-        ++block.CurrentCount;
-    }
-}
-
-/// Leaving counting of a decision block: x now waits in, or passes from, k.
+/// LeaveDecision from the block that x is in.
 void LeaveDecision(TRunState& run, TTransaction& x, std::int32_t k)
 {
-    if (x.CurrentBlock != k) {
-        if (TBlock* from = run.Store.Block(x.CurrentBlock))
-            --from->CurrentCount;
-        x.CurrentBlock = k;
-    }
+    LeaveDecision(x, run.Store.Block(x.CurrentBlock), k);
 }
 
 // ADVANCE A,B: waits A plus or minus B, rounded
@@ -157,16 +156,6 @@ bool Relation(TRunState& run, std::int32_t r, double a, double b)
     }
 }
 
-/// The exit of a decision block: on, to the alternate block, or wait.
-void DecideExit(TTransaction& x, bool holds, std::int32_t alternate, std::int32_t k)
-{
-    if (holds)
-        x.NextBlock = k + 1;
-    else if (alternate >= 1)
-        x.NextBlock = alternate;
-    else
-        x.Moved = false;
-}
 
 // TEST R A,B,C: on when A R B holds, else to C or wait
 void BlockTest(TRunState& run, TBlock& block, std::int32_t k)
@@ -187,21 +176,17 @@ bool GateCondition(TRunState& run, std::int32_t m, std::int32_t n)
     case 1: case 2:
         if (!EnsureEntity(run, st.LogicSwitches, n))
             return false;
-        return st.LogicSwitches[n] == (m == 1 ? 0 : 1);
+        return GateOpen(m, st.LogicSwitches[n], nullptr, nullptr);
     case 3: case 4: case 5: case 6: {
         const TStorage* s = st.Storages.Holds(n) ? st.Storages[n].get() : nullptr;
         if (!s) {
             SimulationError(run, 33);
             return false;
         }
-        return m == 3 ? s->Contents == 0 : m == 4 ? s->Contents == s->Capacity
-             : m == 5 ? s->Contents > 0 : s->Contents < s->Capacity;
+        return GateOpen(m, 0, s, nullptr);
     }
-    case 7: case 8: {
-        const TFacility* f = st.Facilities.Holds(n) ? st.Facilities[n].get() : nullptr;
-        const bool busy = f && f->Busy;
-        return m == 8 ? busy : !busy;
-    }
+    case 7: case 8:
+        return GateOpen(m, 0, nullptr, st.Facilities.Holds(n) ? st.Facilities[n].get() : nullptr);
     default:
         SimulationError(run, 26);
         return false;
@@ -433,10 +418,13 @@ std::uint32_t RefusalWatches(const TRunState& run, const TBlock& block)
     }
 }
 
-bool RefusedAgainWhenChanged(TRunState& run, TWaitGroup& group)
+bool RefusalStillHolds(TRunState& run, TWaitGroup& group)
 {
-    group.SeenChanges = WatchedChanges(run, group.Watches);
-    group.SeenRefused = RefusedAgain(run, *group.Refuser, group.Priority);
+    const std::uint64_t changes = WatchedChanges(run, group.Watches);
+    if (changes != group.SeenChanges) {
+        group.SeenChanges = changes;
+        group.SeenRefused = RefusedAgain(run, *group.Refuser, group.Priority);
+    }
     return group.SeenRefused;
 }
 

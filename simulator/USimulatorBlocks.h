@@ -54,7 +54,7 @@ inline void UpdateStorageArea(const TRunState& run, TStorage& s)
     s.CapacityAtChange = s.Capacity;
 }
 
-inline void CountEntry(std::int32_t& contents, std::int32_t& entries, std::int32_t& maxContents)
+inline void CountEntry(std::int32_t& contents, std::int64_t& entries, std::int32_t& maxContents)
 {
     ++entries;
     ++contents;
@@ -218,21 +218,72 @@ void BlockTabulate(TRunState& run, TBlock& block, std::int32_t k);
 /// each entry, as the general routine would.
 enum TPlainEntry : std::uint8_t {
     peNone = 0, peQueue, peDepart, peSeize, peRelease, peEnter, peLeave, peAdvance, peAdvanceFunction,
-    peTerminate
+    peTerminate, peGate
 };
+
+// ---- the decision blocks' counting and GATE's condition, for their routines and the plain GATE
+
+/// Entry counting of a decision block: a new arrival is counted in the block.
+inline void EnterDecision(TTransaction& x, TBlock& block)
+{
+    if (x.NextBlock != x.CurrentBlock) {
+        ++block.TotalCount;
+        ++block.CurrentCount;
+    }
+}
+
+/// Leaving counting of a decision block k: x now waits in, or passes from, k; `from` is the block
+/// that x is in.
+inline void LeaveDecision(TTransaction& x, TBlock* from, std::int32_t k)
+{
+    if (x.CurrentBlock != k) {
+        if (from)
+            --from->CurrentCount;
+        x.CurrentBlock = k;
+    }
+}
+
+/// The exit of decision block k: on, to the alternate block, or wait.
+inline void DecideExit(TTransaction& x, bool holds, std::int32_t alternate, std::int32_t k)
+{
+    if (holds)
+        x.NextBlock = k + 1;
+    else if (alternate >= 1)
+        x.NextBlock = alternate;
+    else
+        x.Moved = false;
+}
+
+/// GATE M n's condition (M 1..8: LR LS SE SF SNE SNF NU U) of a switch or an existing storage or
+/// facility, the one that n names.
+inline bool GateOpen(std::int32_t m, std::uint8_t logicSwitch, const TStorage* s, const TFacility* f)
+{
+    switch (m) {
+    case 1: return logicSwitch == 0;
+    case 2: return logicSwitch == 1;
+    case 3: return s->Contents == 0;
+    case 4: return s->Contents == s->Capacity;
+    case 5: return s->Contents > 0;
+    case 6: return s->Contents < s->Capacity;
+    case 7: return !(f && f->Busy);
+    default: return f && f->Busy;
+    }
+}
 
 /// Chooses, when the block is prepared, whether its entry can be made plainly; `general`, in the
 /// reference mode, sends every entry and arrival through the general routines.
 void ChoosePlainEntry(TBlock& block, bool general);
 
-enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft };
+enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poEnteredWaiting, poEnteredToExit, poLeft };
 
 /// Makes the entry of x into block k plainly when the state is the ordinary one: the entity
 /// exists or may simply be made, nothing is preempted or resumed. Everything is done as the
 /// block's routine and the dispatcher would do it, the block counts included. A refusal (the
 /// facility held by one that cannot be displaced, the storage full) or an error of ADVANCE leaves
 /// x where it is, not moved; after ADVANCE or TERMINATE x has left the current chain (poLeft).
-/// RELEASE and LEAVE free what others may wait for: the scan starts again (poEnteredRestart).
+/// RELEASE and LEAVE free what others may wait for: the scan starts again (poEnteredRestart). A
+/// GATE that shuts x out on its arrival has counted it in (poEnteredWaiting); one with an exit sends
+/// it there (poEnteredToExit).
 /// poGeneral, having changed nothing, when the general routine must decide.
 [[gnu::always_inline]] inline TPlainOutcome EnterPlainly(TRunState& run, TTransaction& x, TBlock& from,
                                                          TBlock& block, std::int32_t k)
@@ -298,6 +349,25 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poLeft }
         --from.CurrentCount;
         ++block.TotalCount;
         return poLeft;
+    case peGate: {
+        // GATE M n,C with M, n and C plain numbers: the routine's checks, then its counting
+        const std::int32_t m = block.PlainB;
+        const TStorage* s = nullptr;
+        if (m <= 2 ? n > st.LogicSwitches.Threshold
+                   : m <= 6 && !(n <= st.Storages.Capacity && (s = st.Storages[n].get())))
+            return poGeneral;   // a switch table to enlarge, or the error of a storage not defined
+        const TFacility* f = m >= 7 && n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
+        const bool arriving = x.CurrentBlock != k;
+        EnterDecision(x, block);
+        const bool open = GateOpen(m, m <= 2 ? st.LogicSwitches[n] : 0, s, f);
+        DecideExit(x, open, block.PlainExit, k);
+        LeaveDecision(x, &from, k);
+        if (open)
+            return poEntered;
+        if (x.Moved)
+            return poEnteredToExit;
+        return arriving ? poEnteredWaiting : poRefused;
+    }
     case peNone:
         return poGeneral;
     default:

@@ -317,20 +317,32 @@ inline std::uint64_t WatchedChanges(const TRunState& run, std::uint32_t watches)
         sum += static_cast<std::uint32_t>(run.RelativeClock);   // it never goes back within a batch
     return sum;
 }
-/// RefusedAgain of a group's block, asked again only when something that it reads has changed.
-bool RefusedAgainWhenChanged(TRunState& run, TWaitGroup& group);
-/// Whether every member of the group would be refused again now.
-inline bool StillRefused(TRunState& run, TWaitGroup& group)
+/// Whether the members of a group of a block's refusal would be refused again now: RefusedAgain,
+/// asked again only when something that it reads has changed; kept in SeenRefused.
+bool RefusalStillHolds(TRunState& run, TWaitGroup& group);
+/// Whether every member of the group would be surely refused again now. A group of a block's
+/// refusal answers from when it was last asked if nothing that it reads has changed since; after a
+/// change its next member is retried, which, if refused, asks it again (RefusingGroup). So the
+/// scan's search makes no call: the scan's state stays in registers.
+inline bool StillRefused(const TRunState& run, const TWaitGroup& group)
 {
-    if (const TFacility* f = group.Facility)
+    const TFacility* f = group.Facility;
+    const TStorage* s = group.Storage;
+    // the usual ones first
+    if (group.Refusal == rfSeize)
         return f->Busy && !CanPreempt(*f, group.Priority);
-    if (const TStorage* s = group.Storage)
+    if (group.Refusal == rfFull)
         return s->Contents >= s->Capacity;
-    if (group.Watches & kWatchEverything)
-        return RefusedAgain(run, *group.Refuser, group.Priority);
-    if (WatchedChanges(run, group.Watches) == group.SeenChanges)
-        return group.SeenRefused;
-    return RefusedAgainWhenChanged(run, group);
+    switch (group.Refusal) {
+    case rfNotEmpty: return s->Contents != 0;
+    case rfNotFull: return s->Contents != s->Capacity;
+    case rfEmpty: return s->Contents <= 0;
+    case rfBusy: return f->Busy;
+    case rfFree: return !f->Busy;
+    case rfSwitchNotReset: return run.Store.LogicSwitches[group.Switch] != 0;
+    case rfSwitchNotSet: return run.Store.LogicSwitches[group.Switch] != 1;
+    default: return group.SeenRefused && WatchedChanges(run, group.Watches) == group.SeenChanges;
+    }
 }
 /// Takes a group that has lost its last member off TRunState::WaitGroups.
 void DropWaitGroup(TRunState& run, TWaitGroup& g);
@@ -372,6 +384,8 @@ inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
     if (run.Reference || run.Stopped || x.Chain != chCurrent || x.Moved)
         return nullptr;
     TWaitGroup* g = WaitGroupOf(run, x);
+    if (g && g->Refusal == rfBlock)
+        return RefusalStillHolds(run, *g) ? g : nullptr;
     return g && StillRefused(run, *g) ? g : nullptr;
 }
 /// x, of the current chain, goes over to wait group g.

@@ -1,6 +1,8 @@
 // USimulatorEvaluate: number rules, operands, the 37 SNAs, functions, variables, random numbers.
 #include "USimulatorEngine.h"
 
+#include "UExtendedReal.h"
+
 #include <cmath>
 #include <limits>
 
@@ -512,8 +514,12 @@ double Power(TRunState& run, double base, double exponent)
 {
     if (base == 0)
         return 0;
-    if (base > 0)
-        return static_cast<double>(std::exp(static_cast<long double>(exponent) * std::log(static_cast<long double>(base))));
+    if (base > 0) {
+        if constexpr (kNativeExtended)
+            return static_cast<double>(std::exp(static_cast<long double>(exponent) * std::log(static_cast<long double>(base))));
+        else
+            return EmulatedExtendedPower(base, exponent);
+    }
     SimulationError(run, 42);
     return 0;
 }

@@ -47,31 +47,63 @@ void DropWaitGroup(TRunState& run, TWaitGroup& g)
     run.WaitGroups.pop_back();
 }
 
+namespace {
+
+/// The question that tells that a transaction refused by the block would be refused again, when
+/// the block names its entity by a plain number and that entity exists (`f`, `s` or `sw`, which
+/// it sets); rfBlock otherwise.
+TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TFacility*& f, const TStorage*& s,
+                      std::int32_t& sw)
+{
+    const auto& op = block.Operands;
+    std::int32_t n = 0, m = 0, exit = 0;
+    if (!FixedNumber(op[block.BlockType == stGate ? 2 : 1], n) || n < 0)
+        return rfBlock;
+    const auto facility = [&] { return n <= st.Facilities.Capacity && (f = st.Facilities[n].get()); };
+    // a number above the growth threshold would enlarge the storage table at every retry
+    const auto storage = [&] { return n <= st.Storages.Threshold && (s = st.Storages[n].get()); };
+    switch (block.BlockType) {
+    case stSeize: return facility() ? rfSeize : rfBlock;   // none yet: free, the retry would seize it
+    case stEnter: return storage() ? rfFull : rfBlock;
+    case stGate:
+        if (!FixedNumber(op[1], m) || !FixedNumber(op[3], exit) || exit >= 1)
+            return rfBlock;
+        switch (m) {
+        case 1: case 2:
+            sw = n;
+            return n > st.LogicSwitches.Threshold ? rfBlock : m == 1 ? rfSwitchNotReset : rfSwitchNotSet;
+        case 3: return storage() ? rfNotEmpty : rfBlock;
+        case 4: return storage() ? rfNotFull : rfBlock;
+        case 5: return storage() ? rfEmpty : rfBlock;
+        case 6: return storage() ? rfFull : rfBlock;
+        case 7: return facility() ? rfBusy : rfBlock;
+        case 8: return facility() ? rfFree : rfBlock;
+        default: return rfBlock;
+        }
+    default: return rfBlock;
+    }
+}
+
+}  // namespace
+
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
 {
-    const TBlock* block = run.Store.Block(x.NextBlock);
+    TBlock* block = run.Store.Block(x.NextBlock);
     if (!block || !block->MayWait)
         return nullptr;
-    const TEntityStore& st = run.Store;
     const TFacility* facility = nullptr;
     const TStorage* storage = nullptr;
-    const TBlock* refuser = nullptr;
-    std::int32_t n = 0;
-    if (!FixedNumber(block->Operands[1], n) || (block->BlockType != stSeize && block->BlockType != stEnter)) {
-        refuser = block;
-    } else if (n < 0) {
+    std::int32_t sw = 0;
+    const TRefusal refusal = PlainRefusal(run.Store, *block, facility, storage, sw);
+    const TBlock* refuser = refusal == rfBlock ? block : nullptr;
+    const std::uint32_t watches = refuser ? RefusalWatches(run, *refuser) : 0;
+    if (watches & kWatchEverything) {
+        // a refusal that reads the block counts may change at every entry: retried as by the plain scan
+        block->MayWait = false;
         return nullptr;
-    } else if (block->BlockType == stSeize) {
-        // a facility not made yet is free: its retry would seize it
-        if (n > st.Facilities.Capacity || !(facility = st.Facilities[n].get()))
-            return nullptr;
-    } else {
-        // a number above the growth threshold would enlarge the storage table at every retry
-        if (n > st.Storages.Threshold || !(storage = st.Storages[n].get()))
-            return nullptr;
     }
     // a refusal that may ask whether a facility can be taken from its holder reads the priority
-    const bool byPriority = facility || (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
+    const bool byPriority = refusal == rfSeize || (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
     const std::int32_t priority = byPriority ? x.Priority : 0;
     const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
                               static_cast<std::uint32_t>(priority);
@@ -89,10 +121,12 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         g.Priority = priority;
         g.ByPriority = byPriority;
         // blocks and entity records stay as they are until the batch ends, and the groups with them
+        g.Refusal = refusal;
         g.Facility = facility;
         g.Storage = storage;
+        g.Switch = sw;
         g.Refuser = refuser;
-        g.Watches = refuser ? RefusalWatches(run, *refuser) : 0;
+        g.Watches = watches;
         g.SeenChanges = UINT64_MAX;   // not asked yet
         g.Number = static_cast<std::uint16_t>(run.GroupByNumber.size());
         run.GroupByNumber.push_back(&g);

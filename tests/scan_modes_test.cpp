@@ -189,7 +189,7 @@ TEST(ScanModes, TheReferenceModeEntersEveryBlockThroughItsGeneralRoutine)
 {
     // the comparison checks the plain entries and arrivals only if the reference mode never takes them
     const std::string model = Model({"DOCA STORAGE 2", " SIMULATE", " GENERATE 5,2", " QUEUE 1", " SEIZE 1",
-                                     " DEPART 1", " ENTER DOCA", " ADVANCE 3,1", " LEAVE DOCA", " RELEASE 1",
+                                     " DEPART 1", " GATE SNF DOCA", " ENTER DOCA", " ADVANCE 3,1", " LEAVE DOCA", " RELEASE 1",
                                      " TERMINATE 1", " START 10", " END"});
     for (const bool reference : {false, true}) {
         SCOPED_TRACE(reference ? "reference" : "default");
@@ -206,8 +206,8 @@ TEST(ScanModes, TheReferenceModeEntersEveryBlockThroughItsGeneralRoutine)
                 ++blocks;
                 plain += b->PlainEntry != peNone || (b->BlockType == stGenerate && b->PlainArrival);
             }
-        EXPECT_EQ(blocks, 9);
-        EXPECT_EQ(plain, reference ? 0 : 9);
+        EXPECT_EQ(blocks, 10);
+        EXPECT_EQ(plain, reference ? 0 : 10);
     }
 }
 

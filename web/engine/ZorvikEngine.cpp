@@ -4,6 +4,7 @@
 #include "UAsm.h"
 #include "UExperiment.h"
 #include "UResultJson.h"
+#include "USeries.h"
 #include "USimulator.h"
 
 #include <emscripten.h>
@@ -68,8 +69,9 @@ val Assemble(const std::string& source)
     return AssembleInto(source, errors);
 }
 
-/// Assembles and, when the model is clean, runs it. `width` is the host width in pixels (0: the default).
-val Run(const std::string& source, int width)
+/// Assembles and, when the model is clean, runs it. `width` is the host width in pixels (0: the default);
+/// with `series` the run's series over time are recorded too, as CSV (what zorvik-run --series writes).
+val Run(const std::string& source, int width, bool series)
 {
     bool errors = false;
     val result = AssembleInto(source, errors);
@@ -78,7 +80,10 @@ val Run(const std::string& source, int width)
     TPageHost host(width > 0 ? width : kDefaultWidth);
     double lastShown = emscripten_get_now();
     unsigned calls = 0;
-    auto progress = [&lastShown, &calls](TRunState& run) {
+    TSeriesRecorder recorder;
+    auto progress = [&lastShown, &calls, &recorder, series](TRunState& run) {
+        if (series)
+            recorder.Sample(run);
         if ((++calls & 0x3FFF) == 0) {
             double now = emscripten_get_now();
             if (now - lastShown >= kProgressInterval) {
@@ -98,6 +103,8 @@ val Run(const std::string& source, int width)
         messages.call<void>("push", Bytes(message));
     result.set("messages", messages);
     result.set("errorNumber", run.ErrorNumber);
+    if (series)
+        result.set("series", Bytes(recorder.Csv()));
     return result;
 }
 /// Assembles and, when the model is clean, runs `replications` replications of it one after another, as

@@ -3,12 +3,15 @@
 import { basicSetup, EditorView } from "codemirror";
 import { EditorSelection, Prec } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
-import { BarController, BarElement, CategoryScale, Chart, LinearScale, Tooltip } from "chart.js";
+import {
+  BarController, BarElement, CategoryScale, Chart, LinearScale, LineController, LineElement, PointElement, Tooltip,
+} from "chart.js";
 import { gpssLanguage } from "./gpss.js";
 import { errorPlaces, sourcePosition } from "./listing.js";
+import { parseSeries } from "./series.js";
 import { bars, dataKinds } from "./tables.js";
 
-Chart.register(BarController, BarElement, CategoryScale, LinearScale, Tooltip);
+Chart.register(BarController, BarElement, CategoryScale, LinearScale, LineController, LineElement, PointElement, Tooltip);
 
 const $ = (id) => document.getElementById(id);
 const BAR_COLOUR = "rgb(0, 0, 255)";
@@ -24,6 +27,8 @@ const state = {
   replications: 0,      // the replications of the experiment under way
   tables: [],           // the result tables of the last successful run
   chart: null,
+  series: [],           // the series over time of the last run, when recorded
+  seriesChart: null,
 };
 
 // ---- texts and bytes ----
@@ -156,6 +161,36 @@ function chooseKind() {
   });
 }
 
+function fillSeriesList(csv) {
+  state.series = csv ? parseSeries(csv) : [];
+  $("series-list").replaceChildren(...state.series.map((s, i) => new Option(s.label, String(i))));
+  if (state.series.length) chooseSeries(0);
+  else clearSeriesChart();
+}
+
+function clearSeriesChart() {
+  if (state.seriesChart) state.seriesChart.destroy();
+  state.seriesChart = null;
+}
+
+function chooseSeries(index) {
+  const series = state.series[index];
+  $("series-list").value = String(index);
+  clearSeriesChart();
+  // the value holds from each point's clock until the next point's: a step before each point
+  state.seriesChart = new Chart($("series-chart"), {
+    type: "line",
+    data: { datasets: [{ label: series.label, data: series.points, stepped: true, borderColor: BAR_COLOUR,
+                         borderWidth: 1.5, pointRadius: 0 }] },
+    options: {
+      animation: false, responsive: true, maintainAspectRatio: false, parsing: false, normalized: true,
+      plugins: { legend: { display: false } },
+      scales: { x: { type: "linear", title: { display: true, text: "Apsolutni sat" } },
+                y: { beginAtZero: true, title: { display: true, text: "Vrednost" } } },
+    },
+  });
+}
+
 // ---- the engine ----
 
 let worker = null;
@@ -214,7 +249,7 @@ function startJob(kind, message, status) {
 }
 
 function simulate() {
-  startJob("run", { width: 0 }, "Simulacija u toku...");
+  startJob("run", { width: 0, series: $("record-series").checked }, "Simulacija u toku...");
 }
 
 function experiment() {
@@ -234,6 +269,7 @@ function finishExperiment(result) {
   $("summary").textContent = decode(result.summary);
   state.tables = [];
   fillTableList();
+  fillSeriesList("");
   for (const { replication, errorNumber } of result.errors)
     showMessage(`Replikacija ${replication} je prekinuta greskom ${errorNumber}`);
   setStatus(`Zavrsene replikacije: ${result.completed} od ${state.replications}`, result.errors.length > 0);
@@ -263,6 +299,7 @@ function finishRun(result) {
   $("summary").textContent = "";
   state.tables = JSON.parse(decode(result.tables));
   fillTableList();
+  fillSeriesList(result.series ? decode(result.series) : "");
   const messages = result.messages.map((m) => decode(m).replace(/\r/g, "\n"));
   messages.forEach(showMessage);
   setStatus(messages.at(-1) || "", result.errorNumber !== 0);
@@ -363,6 +400,7 @@ $("save").addEventListener("click", save);
 $("link").addEventListener("click", linkToModel);
 $("table").addEventListener("change", () => chooseTable(Number($("table").value)));
 $("kind").addEventListener("change", chooseKind);
+$("series-list").addEventListener("change", () => chooseSeries(Number($("series-list").value)));
 $("examples").addEventListener("change", (e) => {
   if (e.target.value) openExample(e.target.value);
   e.target.value = "";

@@ -15,14 +15,15 @@ onmessage = async (event) => {
   let result;
   try {
     const module = await engine;
-    const { kind, source, width, name, replications } = event.data;
-    result = kind === "experiment" ? module.experiment(source, name, replications) : module.run(source, width || 0);
+    const { kind, source, width, series, name, replications } = event.data;
+    result = kind === "experiment" ? module.experiment(source, name, replications)
+                                   : module.run(source, width || 0, Boolean(series));
   } catch (error) {
     // the module is not to be trusted after a fault: the page starts a new worker
     postMessage({ type: "fault", reason: String(error) });
     return;
   }
-  const buffers = [result.listing, result.report, result.tables, result.summary, ...(result.messages || [])]
+  const buffers = [result.listing, result.report, result.tables, result.summary, result.series, ...(result.messages || [])]
     .filter(Boolean)
     .map((bytes) => bytes.buffer);
   postMessage({ type: "result", kind: event.data.kind, result }, buffers);

@@ -1,5 +1,6 @@
 // The engine as WebAssembly gives every example and golden model the bytes that zorvik-run writes for it:
-// the listing, the report, the result tables' JSON and the message texts, CR LF included.
+// the listing, the report, the result tables' JSON, the series over time and the message texts, CR LF
+// included; and an experiment's summary equals MODEL.exp.
 //   node web/tests/engine.test.mjs ZORVIK_RUN WEB_DIR SOURCE_DIR
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -36,12 +37,13 @@ test("there are models to compare", () => assert.ok(models.length >= 10, `only $
 for (const model of models) {
   test(model.slice(sourceDir.length + 1), () => {
     const native = nativeRun(zorvikRun, model);
-    const web = engine.run(readFileSync(model), 0);
+    const web = engine.run(readFileSync(model), 0, true);
     assertSameBytes(native.listing, web.listing, "listing");
     assert.equal(web.hasErrors, native.status === 1, `zorvik-run ended with ${native.status}`);
     if (web.hasErrors) return;
     assertSameBytes(native.report, web.report, "report");
     assertSameBytes(native.tables, web.tables, "result tables");
+    assertSameBytes(native.series, web.series, "series");
     // zorvik-run shows each message on a line of its own, its carriage returns as line feeds
     const messages = web.messages.map((m) => Buffer.from(m).toString("latin1").replace(/\r/g, "\n") + "\n").join("");
     assert.equal(messages, native.stderr.toString("latin1"));

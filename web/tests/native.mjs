@@ -13,9 +13,9 @@ export function skipUnless(ready, why) {
 }
 
 /// Runs zorvik-run on a model file or on model bytes, in a scratch folder; gives its exit status, standard
-/// error, and the listing, report and tables JSON it wrote (null where it wrote none).
+/// error, and the listing, report, tables JSON and series CSV it wrote (null where it wrote none).
 export function nativeRun(zorvikRun, model) {
-  return inScratch(zorvikRun, model, "m.gps", ["--tables-json", "t.json"]);
+  return inScratch(zorvikRun, model, "m.gps", ["--tables-json", "t.json", "--series", "s.csv"]);
 }
 
 /// zorvik-run --replications N on a model saved as `name`: besides the above, the summary (MODEL.exp).
@@ -32,7 +32,7 @@ function inScratch(zorvikRun, model, name, options) {
     const run = spawnSync(zorvikRun, [...options, name], { cwd: dir, env: { ...process.env, LC_ALL: "C" }, maxBuffer: 1 << 28 });
     const read = (file) => (existsSync(join(dir, file)) ? readFileSync(join(dir, file)) : null);
     return { status: run.status, stderr: run.stderr, listing: read(`${base}.lst`), report: read(`${base}.rez`),
-             tables: read("t.json"), summary: read(`${base}.exp`) };
+             tables: read("t.json"), series: read("s.csv"), summary: read(`${base}.exp`) };
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -14,7 +14,7 @@ const [zorvikRun, webDir, sourceDir] = process.argv.slice(2).map((arg) => resolv
 skipUnless(existsSync(join(webDir, "zorvik-engine.js")), `the page is not built in ${webDir} (web/build.sh)`);
 skipUnless(findChromium(), "chromium is not on PATH (the web list setup/web-packages is not installed)");
 const example = (name) => readFileSync(join(sourceDir, "examples", name));
-const WAIT = { timeout: 30000 };
+const WAIT = { timeout: 60000 };   // a loaded machine starts a browser and an engine slowly
 
 let browser, server, address;
 before(async () => {
@@ -64,6 +64,28 @@ async function save(page, count) {
   await page.click("#save");
   await done;
   return files;
+}
+
+/// The pure blue pixels in a screenshot of an element, read back pixel by pixel; it waits a little for a
+/// chart that draws itself once its page shows, until at least `enough` are there.
+async function bluePixels(page, selector, enough) {
+  let blue = 0;
+  for (let attempt = 0; attempt < 20 && blue < enough; attempt++) {
+    await page.waitForTimeout(100);
+    const shot = await page.locator(selector).screenshot();
+    blue = await page.evaluate(async (base64) => {
+      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      let count = 0;
+      for (let i = 0; i < pixels.length; i += 4)
+        if (pixels[i] === 0 && pixels[i + 1] === 0 && pixels[i + 2] === 255) count++;
+      return count;
+    }, shot.toString("base64"));
+  }
+  return blue;
 }
 
 test("a typed model runs and its saved report is zorvik-run's, byte for byte", async () => {
@@ -126,7 +148,7 @@ test("every model of the examples list runs in the page with zorvik-run's listin
   await page.close();
 });
 
-test("the chart of a result table draws its bars in the bars' colour", async () => {
+test("the chart of a result table draws its bars in the bars' colour, and the series over time their lines", async () => {
   const page = await openPage();
   await page.selectOption("#examples", "shop.gps");
   await page.waitForFunction(() => document.querySelector(".cm-content").textContent.includes("TABULATE"));
@@ -135,27 +157,17 @@ test("the chart of a result table draws its bars in the bars' colour", async () 
   assert.equal(await page.inputValue("#table"), "0");
   assert.equal(await page.$eval("#table", (s) => s.selectedOptions[0].text), "Tabela1");
   assert.equal(await page.$eval("#kind", (s) => s.selectedOptions[0].text), "Frekvencije");
-  // the page's screenshot, read back pixel by pixel: the bars are pure blue
-  let blue = 0;
-  for (let attempt = 0; attempt < 20 && blue < 1000; attempt++) {
-    await page.waitForTimeout(100);
-    const shot = await page.locator(".chart").screenshot();
-    blue = await page.evaluate(async (base64) => {
-      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const context = canvas.getContext("2d");
-      context.drawImage(image, 0, 0);
-      const pixels = context.getImageData(0, 0, image.width, image.height).data;
-      let count = 0;
-      for (let i = 0; i < pixels.length; i += 4)
-        if (pixels[i] === 0 && pixels[i + 1] === 0 && pixels[i + 2] === 255) count++;
-      return count;
-    }, shot.toString("base64"));
-  }
+  const blue = await bluePixels(page, "#tables .chart", 1000);
   assert.ok(blue >= 1000, `only ${blue} blue pixels in the chart`);
   // another data kind draws other bars: the queue table charts its entries
   await page.selectOption("#table", { label: "Redovi" });
   assert.equal(await page.$eval("#kind", (s) => s.selectedOptions[0].text), "Broj ulazaka");
+  // the series over time: the queue and the clerk, each a line of steps
+  await page.click("[data-page=series]");
+  const series = await page.$$eval("#series-list option", (options) => options.map((o) => o.text));
+  assert.deepEqual(series, ["Q1 LINE (red)", "F1 CLERK (uredjaj)"]);
+  const line = await bluePixels(page, "#series .chart", 200);
+  assert.ok(line >= 200, `only ${line} blue pixels in the line of the queue`);
   assert.deepEqual(page.faults, []);
   await page.close();
 });
