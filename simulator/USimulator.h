@@ -204,6 +204,7 @@ enum TRefusal : std::uint8_t {
     rfFree,             ///< GATE U n
     rfSwitchNotReset,   ///< GATE LR n
     rfSwitchNotSet,     ///< GATE LS n
+    rfBoth,             ///< TRANSFER BOTH to two SEIZE or ENTER blocks of plain numbers: both refuse
     rfBlock,            ///< any other: the block's refusal, asked again from the entities it reads
 };
 
@@ -215,6 +216,9 @@ struct TWaitGroup {
     const TFacility* Facility = nullptr;   ///< the facility that the block names by a plain number
     const TStorage* Storage = nullptr;     ///< the storage that the block names by a plain number
     std::int32_t Switch = 0;          ///< the logic switch that the block names by a plain number
+    /// rfBoth: the second exit's facility or storage (the first exit's are Facility and Storage).
+    const TFacility* OtherFacility = nullptr;
+    const TStorage* OtherStorage = nullptr;
     /// rfBlock: the block itself, whose refusal is asked again from the entities its operands read
     /// (TEST, GATE, TRANSFER BOTH, SEIZE or ENTER of a computed operand).
     const TBlock* Refuser = nullptr;

@@ -347,6 +347,13 @@ inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group
     case rfFree: return !f->Busy;
     case rfSwitchNotReset: return run.Store.LogicSwitches[group.Switch] != 0;
     case rfSwitchNotSet: return run.Store.LogicSwitches[group.Switch] != 1;
+    case rfBoth: {
+        const auto refuses = [&](const TFacility* facility, const TStorage* storage) {
+            return facility ? facility->Busy && !CanPreempt(*facility, group.Priority)
+                            : storage->Contents >= storage->Capacity;
+        };
+        return refuses(f, s) && refuses(group.OtherFacility, group.OtherStorage);
+    }
     default: return group.SeenRefused && WatchedChanges(run, group.Watches) == group.SeenChanges;
     }
 }

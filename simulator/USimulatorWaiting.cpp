@@ -49,13 +49,31 @@ void DropWaitGroup(TRunState& run, TWaitGroup& g)
 
 namespace {
 
+/// The facility or storage that a SEIZE or ENTER exit of TRANSFER BOTH names by a plain number, when
+/// it exists; false otherwise.
+bool PlainExitEntity(const TEntityStore& st, const TBlockOperand& exit, const TFacility*& f, const TStorage*& s)
+{
+    std::int32_t j = 0, n = 0;
+    const TBlock* b = FixedNumber(exit, j) ? st.Block(j) : nullptr;
+    if (!b || !FixedNumber(b->Operands[1], n) || n < 0)
+        return false;
+    if (b->BlockType == stSeize)
+        return n <= st.Facilities.Capacity && (f = st.Facilities[n].get());
+    return b->BlockType == stEnter && n <= st.Storages.Threshold && (s = st.Storages[n].get());
+}
+
 /// The question that tells that a transaction refused by the block would be refused again, when
 /// the block names its entity by a plain number and that entity exists (`f`, `s` or `sw`, which
-/// it sets); rfBlock otherwise.
+/// it sets; TRANSFER BOTH the entities of both exits, the second's in `f2` or `s2`); rfBlock otherwise.
 TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TFacility*& f, const TStorage*& s,
-                      std::int32_t& sw)
+                      std::int32_t& sw, const TFacility*& f2, const TStorage*& s2)
 {
     const auto& op = block.Operands;
+    if (block.BlockType == stTransfer) {
+        std::int32_t both = 0;
+        return FixedNumber(op[1], both) && both == 1000 && PlainExitEntity(st, op[2], f, s) &&
+               PlainExitEntity(st, op[3], f2, s2) ? rfBoth : rfBlock;
+    }
     std::int32_t n = 0, m = 0, exit = 0;
     if (!FixedNumber(op[block.BlockType == stGate ? 2 : 1], n) || n < 0)
         return rfBlock;
@@ -94,7 +112,9 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
     const TFacility* facility = nullptr;
     const TStorage* storage = nullptr;
     std::int32_t sw = 0;
-    const TRefusal refusal = PlainRefusal(run.Store, *block, facility, storage, sw);
+    const TFacility* otherFacility = nullptr;
+    const TStorage* otherStorage = nullptr;
+    const TRefusal refusal = PlainRefusal(run.Store, *block, facility, storage, sw, otherFacility, otherStorage);
     const TBlock* refuser = refusal == rfBlock ? block : nullptr;
     const std::uint32_t watches = refuser ? RefusalWatches(run, *refuser) : 0;
     if (watches & kWatchEverything) {
@@ -103,7 +123,8 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         return nullptr;
     }
     // a refusal that may ask whether a facility can be taken from its holder reads the priority
-    const bool byPriority = refusal == rfSeize || (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
+    const bool byPriority = refusal == rfSeize || refusal == rfBoth ||
+                            (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
     const std::int32_t priority = byPriority ? x.Priority : 0;
     const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
                               static_cast<std::uint32_t>(priority);
@@ -125,6 +146,8 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         g.Facility = facility;
         g.Storage = storage;
         g.Switch = sw;
+        g.OtherFacility = otherFacility;
+        g.OtherStorage = otherStorage;
         g.Refuser = refuser;
         g.Watches = watches;
         g.SeenChanges = UINT64_MAX;   // not asked yet
