@@ -1,3 +1,4 @@
+// Tests of the model's graph: its nodes, exits, and the transactions a run left waiting in its blocks.
 #include "UModelGraph.h"
 #include "UModelGraphTestSupport.h"
 

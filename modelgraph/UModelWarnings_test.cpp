@@ -1,3 +1,4 @@
+// Tests of the warnings that the model's graph shows, and of the models that deserve none.
 #include "UModelGraph.h"
 #include "UModelGraphTestSupport.h"
 

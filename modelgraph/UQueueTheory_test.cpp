@@ -1,3 +1,4 @@
+// Tests of the queueing formulas against published tables and of the systems recognised in models.
 #include "UQueueTheory.h"
 #include "UModelGraphTestSupport.h"
 

@@ -240,10 +240,16 @@ void TAForm::SetRunning(bool running)
     for (int n : {1, 2, 4, 5})
         if (QAction* item = AM->Stavka(n))
             item->setEnabled(!running);
-    if (AM->PonovoMeni())
-        AM->PonovoMeni()->setEnabled(!running && !AM->PonovoMeni()->actions().isEmpty());
-    for (QAction* item : {Simuliraj1, UnosGPSSprogramaprekografickogblokdijagrama1, IdiNaGresku1, Eksperiment1})
+    if (QMenu* recent = AM->PonovoMeni()) {
+        // the recent-models list keeps its own state: it comes back as it was
+        if (running)
+            recentEnabled_ = recent->isEnabled();
+        recent->setEnabled(!running && recentEnabled_);
+    }
+    for (QAction* item : {Simuliraj1, UnosGPSSprogramaprekografickogblokdijagrama1, IdiNaGresku1, Eksperiment1, Zameni1})
         item->setEnabled(!running);
+    if (running)
+        finder_->hide();   // its replacing would go past the editor's read-only state
     Prekini1->setEnabled(running);
     kod->setReadOnly(running);
     for (QWidget* control : {static_cast<QWidget*>(TabelaCB), static_cast<QWidget*>(VrstaCB)})
@@ -606,7 +612,12 @@ bool TAForm::MayReplaceSource()
 
 void TAForm::OpenModel(const QString& path)
 {
-    AM->Izabrana_precica(this, BezExt(QFileInfo(path).absoluteFilePath()));
+    const QString naziv = BezExt(QFileInfo(path).absoluteFilePath());
+    // A name that is not there is said so and changes nothing: neither the current name nor the list.
+    if (!QFileInfo::exists(naziv + ".gps"))
+        RunCommand([&] { workspace_->LoadModel(NameBytes(naziv)); });
+    else
+        AM->Izabrana_precica(this, naziv);
 }
 
 void TAForm::Simuliraj1Click()

@@ -191,6 +191,7 @@ private:
     TTextEncoding encoding_ = TTextEncoding::Utf8;
     TRunWatch* watch_ = nullptr;    ///< the run that goes, if any
     bool closeAfterRun_ = false;    ///< the user asked to close while it went
+    bool recentEnabled_ = true;     ///< the recent-models submenu before the run
     QString caption_ = "Zorvik";
 
     QTabWidget* PageControl = nullptr;

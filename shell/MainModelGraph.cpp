@@ -1,3 +1,4 @@
+// MainModelGraph: the window with the model's diagram page and its theory page.
 #include "MainModelGraph.h"
 
 #include "USimulator.h"

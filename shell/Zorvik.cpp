@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <clocale>
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     TZorvikApplication app(argc, argv);
     QApplication::setApplicationName("Zorvik");
     QApplication::setApplicationVersion(ZORVIK_VERSION);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zorvik/zorvik-256.png")));
     std::setlocale(LC_NUMERIC, "");
     const QStringList models = QApplication::arguments().mid(1);   // Qt's own options are taken out
     if (models.size() > 1 || (!models.isEmpty() && models.first().startsWith('-') && models.first() != "-")) {

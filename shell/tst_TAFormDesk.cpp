@@ -177,6 +177,7 @@ void tst_TAFormDesk::aStoppedRunEndsWithTheReportOfTheBatchesFinished()
         QVERIFY(!Child<QAction>("Auto_Stavka4")->isEnabled());
         QVERIFY(!Child<QAction>("UnosGPSSprogramaprekografickogblokdijagrama1")->isEnabled());
         QVERIFY(!Child<QComboBox>("TabelaCB")->isEnabled());
+        QVERIFY(!Child<QAction>("Zameni1")->isEnabled());
         QVERIFY(Child<QProgressBar>("NapredakSimulacije")->isVisible());
         QVERIFY(!form_->grab().isNull());
         // Esc, as the user stops it

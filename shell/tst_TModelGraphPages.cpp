@@ -1,3 +1,4 @@
+// Tests of the diagram and theory pages: menu items, clicks that find lines, warnings, zoom, saving.
 #include "MainModelGraph.h"
 
 #include "UAsm.h"

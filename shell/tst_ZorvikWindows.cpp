@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -52,6 +54,8 @@ private slots:
     void translationAsksFirstWhenTheEditsAreUnsaved();
     void translatedSavedModelCountsAsModified();
     void translationMakesTheResultsStale();
+    void aModelNamedOnTheCommandLineOpensAsARecentOne();
+    void anInstalledWindowKeepsItsStateInTheUsersFolders();
 
 private:
     QAction* Action(const QString& text);
@@ -72,6 +76,7 @@ private:
     TShowCounter splashShown_;
     TMessageAnswerer answerer_;
     TFakeMenuDialogs dialogs_;
+    QString oldCurrent_;
 };
 
 namespace {
@@ -85,6 +90,8 @@ void tst_ZorvikWindows::init()
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     QVERIFY(CopyMessageFiles(*dir_));
+    oldCurrent_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));   // the start directory: "ZORVIK.ini" lies there
     form_ = BuiltInForm(*dir_);
     windows_ = std::make_unique<TZorvikWindows>(*form_);
     splashShown_.Shown = 0;
@@ -101,6 +108,7 @@ void tst_ZorvikWindows::cleanup()
     Child<TAutoMenu>("AM")->SetDialogs(nullptr);
     windows_.reset();
     form_.reset();
+    QDir::setCurrent(oldCurrent_);
     dir_.reset();
 }
 
@@ -338,6 +346,53 @@ void tst_ZorvikWindows::translationMakesTheResultsStale()
     QVERIFY(!FileBytes("n.lst").contains("GENERATE 7"));
     QVERIFY(FileBytes("n.rez").simplified().contains("Absolute clock 10"));
     QCOMPARE(answerer_.Messages.size(), 2);   // the two runs' end messages
+}
+
+// `zorvik MODEL.gps`: the model opens as a recent one does (a relative name from the start directory,
+// the recent list, the caption); a name that is not there is said so and changes nothing.
+void tst_ZorvikWindows::aModelNamedOnTheCommandLineOpensAsARecentOne()
+{
+    QFile file(dir_->filePath("banka.gps"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(kSavedModel) == kSavedModel.size());
+    file.close();
+    form_->OpenModel(QStringLiteral("banka.gps"));
+    QCOMPARE(Source().toLatin1(), QByteArray(kSavedModel).replace("\r\n", "\n").chopped(1));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Zorvik : banka"));
+    QCOMPARE(QString::fromStdString(form_->CurrentName()), dir_->filePath("banka"));
+    QMenu* recent = Child<TAutoMenu>("AM")->PonovoMeni();
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions()[0]->text(), "1: " + dir_->filePath("banka"));
+
+    form_->OpenModel(QStringLiteral("nema.gps"));
+    QCOMPARE(answerer_.Messages, QStringList{QStringLiteral("Izabrana datoteka ne postoji!")});
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Zorvik : banka"));
+    QCOMPARE(QString::fromStdString(form_->CurrentName()), dir_->filePath("banka"));
+    QCOMPARE(recent->actions().size(), 1);
+}
+
+// An installed window: the list in the user's config folder, the temporary model (named for the
+// process) in the user's data folder, the message files from share, nothing in the program folder.
+void tst_ZorvikWindows::anInstalledWindowKeepsItsStateInTheUsersFolders()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath("bin") && QDir(root.path()).mkpath("share") &&
+            QDir(root.path()).mkpath("data") && QDir(root.path()).mkpath("config"));
+    for (const char* name : {"GPSSASM.ERR", "GPSS.ERR"})
+        QVERIFY(QFile::copy(dir_->filePath(name), root.filePath(QStringLiteral("share/") + name)));
+    const auto folder = [&root](const char* name) { return root.filePath(name).toStdString() + "/"; };
+    const TProgramPlaces places{folder("bin"), folder("share"), folder("data"), folder("config"), ".zorvik-9", false};
+    {
+        TAForm installed(BuiltInEngine(), places);
+        QCOMPARE(installed.findChild<TAutoMenu*>("AM")->Precica()->Naziv_Fajla(), root.filePath("config/ZORVIK.ini"));
+        installed.findChild<QPlainTextEdit*>("kod")->setPlainText(QStringLiteral(" SIMULATE\n NOSUCHBLOCK 1\n END"));
+        installed.Simuliraj1Click();
+        QVERIFY(installed.findChild<QPlainTextEdit*>("greske")->toPlainText().contains("Error detected"));
+        QCOMPARE(answerer_.Messages, QStringList{QStringLiteral("U modelu ima gresaka!!!")});
+        QVERIFY(QFile::exists(root.filePath("data/.zorvik-9.gps")));
+    }
+    QVERIFY(QDir(root.filePath("bin")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(!QFile::exists(dir_->filePath("ZORVIK.ini")));   // not in the start directory either
 }
 
 QTEST_MAIN(tst_ZorvikWindows)

@@ -199,7 +199,8 @@ void TModelWorkspace::SaveModel(const std::string& name)
     }
     view_.SetTextEncoding(encoding_);
     sourceText_ = view_.EditedSource();
-    WriteFileReplacing(name + ".gps", TextOf(sourceText_));
+    // the model is the file the user named; its listing and report are derived from that name
+    WriteFileReplacing(name + ".gps", TextOf(sourceText_), TLinkRule::Chosen);
     DeleteFileIfExists(name + ".lst");
     DeleteFileIfExists(name + ".rez");
     if (!resultsStale_) {
@@ -249,7 +250,7 @@ void TModelWorkspace::Simulate()
         SetListing(LinesOf(listing));
         TRunWatch watch;
         std::unique_ptr<TMSLst> report = RunWatched(watch);
-        ReportRunEnd(watch, LinesOf(listing));
+        ReportRunEnd(watch);
         SetReport(LinesOf(report));
         DeleteFileIfExists(tempSource_);
         view_.ShowPage(TWorkspacePage::Rezultati);
@@ -274,7 +275,7 @@ std::unique_ptr<TMSLst> TModelWorkspace::RunWatched(TRunWatch& watch)
     return report;
 }
 
-void TModelWorkspace::ReportRunEnd(const TRunWatch& watch, const TLines& listing)
+void TModelWorkspace::ReportRunEnd(const TRunWatch& watch)
 {
     const TRunProgress progress = watch.Progress();
     const std::optional<TRunErrorPlace> error = watch.ErrorPlace();
@@ -285,27 +286,19 @@ void TModelWorkspace::ReportRunEnd(const TRunWatch& watch, const TLines& listing
                              : "Simulacija je uspesno zavrsena");
         return;
     }
-    const std::map<int, int> lines = BlockSourceLines(listing);
-    auto lineOf = [&](int block) {
-        auto found = lines.find(block);
-        return found == lines.end() ? 0 : found->second;
-    };
-    auto numberAndLine = [&](int block) {
-        const int line = lineOf(block);
-        return std::to_string(block) + (line ? " (red " + std::to_string(line) + ")" : std::string());
+    auto numberAndLine = [](int number, int line) {
+        return std::to_string(number) + (line ? " (red " + std::to_string(line) + ")" : std::string());
     };
     std::string text = "Simulacija je prekinuta greskom " + std::to_string(error->Error);
     int line = 0;
     if (error->Block != 0) {
-        text += ": transakcija u bloku " + numberAndLine(error->Block) + ", ulazi u blok " + numberAndLine(error->NextBlock);
+        text += ": transakcija u bloku " + numberAndLine(error->Block, error->BlockLine) + ", ulazi u blok " +
+                numberAndLine(error->NextBlock, error->NextBlockLine);
         // the block it tried to enter is the one whose operands or state failed, when it exists
-        line = lineOf(error->NextBlock) ? lineOf(error->NextBlock) : lineOf(error->Block);
+        line = error->NextBlockLine ? error->NextBlockLine : error->BlockLine;
     } else if (error->Statement != 0) {
-        text += " pri pripremi naredbe " + std::to_string(error->Statement);
-        if (error->StatementIsBlock) {
-            text += ", blok " + numberAndLine(error->StatementBlock);
-            line = lineOf(error->StatementBlock);
-        }
+        text += " pri pripremi naredbe " + numberAndLine(error->Statement, error->StatementLine);
+        line = error->StatementLine;
     }
     if (line)
         runError_ = TSourcePlace{line, 0};

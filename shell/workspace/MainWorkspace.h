@@ -163,7 +163,7 @@ private:
     void SetReport(TLines lines);
     void SetEncoding(TTextEncoding encoding);
     std::unique_ptr<TMSLst> RunWatched(TRunWatch& watch);
-    void ReportRunEnd(const TRunWatch& watch, const TLines& listing);
+    void ReportRunEnd(const TRunWatch& watch);
 
     TWorkspaceView& view_;
     TModelMenuState& menu_;

@@ -40,21 +40,35 @@ bool TRunWatch::GoOn(const TRunState& run)
     return !StopRequested();
 }
 
+namespace {
+
+/// The source line of block `number`; 0 when the model has no such block.
+int BlockLine(const TAssembledModel& model, int number)
+{
+    for (const TStatement& st : model.Statements)
+        if (st.Kind == skBlock && st.Number == number)
+            return st.SourceLine;
+    return 0;
+}
+
+}   // namespace
+
 void TRunWatch::NoteError(const TRunState& run)
 {
     std::lock_guard lock(errorMutex_);
-    if (error_)
+    if (error_ || !run.Model)
         return;   // the errors raised while the run winds down come from the first
+    const TAssembledModel& model = *run.Model;
     TRunErrorPlace place;
     place.Error = run.ErrorNumber;
     if (const TTransaction* x = run.ActiveTransaction) {
         place.Block = x->CurrentBlock;
+        place.BlockLine = BlockLine(model, x->CurrentBlock);
         place.NextBlock = x->NextBlock;
-    } else if (run.Model && run.StatementCursor >= 1 && run.StatementCursor <= run.Model->StatementCount()) {
+        place.NextBlockLine = BlockLine(model, x->NextBlock);
+    } else if (run.StatementCursor >= 1 && run.StatementCursor <= model.StatementCount()) {
         place.Statement = run.StatementCursor;
-        const TStatement& st = run.Model->Statement(run.StatementCursor);
-        place.StatementIsBlock = st.Kind == skBlock;
-        place.StatementBlock = st.Kind == skBlock ? st.Number : 0;
+        place.StatementLine = model.Statement(run.StatementCursor).SourceLine;
     }
     error_ = place;
 }

@@ -22,14 +22,16 @@ struct TRunProgress {
 };
 
 /// Where a run error stopped the run: the error's number, and the block of the transaction that
-/// moved, or the statement being prepared when no transaction moved.
+/// moved, or the statement being prepared when no transaction moved, each with its source line
+/// (0 where there is none).
 struct TRunErrorPlace {
     int Error = 0;
-    int Block = 0;         ///< the block the active transaction was in; 0: no transaction moved
-    int NextBlock = 0;     ///< the block it was trying to enter
-    int Statement = 0;     ///< no transaction moved: the statement prepared last
-    bool StatementIsBlock = false;
-    int StatementBlock = 0;   ///< that statement's block number, when it is a block
+    int Block = 0;            ///< the block the active transaction was in; 0: no transaction moved
+    int BlockLine = 0;
+    int NextBlock = 0;        ///< the block it was trying to enter
+    int NextBlockLine = 0;
+    int Statement = 0;        ///< no transaction moved: the statement prepared last
+    int StatementLine = 0;
 };
 
 class TRunWatch {

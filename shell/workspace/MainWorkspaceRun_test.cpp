@@ -89,11 +89,13 @@ TEST(RunWatch, ErrorStopsAreFoundAtTheirTransactionOrStatement)
         TRunErrorPlace expected;
     };
     const Case cases[] = {
-        {"a negative ADVANCE time", "NEG VARIABLE 5-C1\r\n SIMULATE\r\n GENERATE 10\r\n ADVANCE V$NEG\r\n TERMINATE 1\r\n START 1\r\n END\r\n",
-         {23, 1, 2, 0, false, 0}},
+        {"a negative ADVANCE time",
+         "NEG VARIABLE 5-C1\r\n SIMULATE\r\n GENERATE 10\r\n ADVANCE V$NEG\r\n TERMINATE 1\r\n START 1\r\n END\r\n",
+         {23, 1, 3, 2, 4, 0, 0}},
         {"a block beyond the model", " SIMULATE\r\n GENERATE 10\r\n TRANSFER ,9\r\n START 1\r\n END\r\n",
-         {3, 2, 9, 0, false, 0}},
-        {"no SIMULATE", " GENERATE 10\r\n TERMINATE 1\r\n START 1\r\n END\r\n", {28, 0, 0, 3, false, 0}},
+         {3, 2, 3, 9, 0, 0, 0}},
+        {"no SIMULATE", "* none\r\n GENERATE 10\r\n TERMINATE 1\r\n START 1\r\n END\r\n", {28, 0, 0, 0, 0, 3, 4}},
+        {"a TABLE of 100 classes", " SIMULATE\r\nLEN TABLE M1,0,1,100\r\n START 1\r\n END\r\n", {12, 0, 0, 0, 0, 2, 2}},
     };
     for (const Case& c : cases) {
         Assemble(c.source);
@@ -108,6 +110,9 @@ TEST(RunWatch, ErrorStopsAreFoundAtTheirTransactionOrStatement)
         EXPECT_EQ(place->Block, c.expected.Block) << c.what;
         EXPECT_EQ(place->NextBlock, c.expected.NextBlock) << c.what;
         EXPECT_EQ(place->Statement, c.expected.Statement) << c.what;
+        EXPECT_EQ(place->BlockLine, c.expected.BlockLine) << c.what;
+        EXPECT_EQ(place->NextBlockLine, c.expected.NextBlockLine) << c.what;
+        EXPECT_EQ(place->StatementLine, c.expected.StatementLine) << c.what;
     }
 }
 
