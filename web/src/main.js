@@ -1,5 +1,6 @@
-// The ZORVIK page: the model's editor, the Simulate command run by the engine in a worker, and the pages
-// of the results: the listing, the report, and the result tables with their charts.
+// The ZORVIK page: the model's editor, Simulate and Eksperiment run by the engine in a worker, and the
+// pages of the results: the listing, the report, the result tables with their charts, the series over
+// time, the queueing theory and an experiment's summary.
 import { basicSetup, EditorView } from "codemirror";
 import { EditorSelection, Prec } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
@@ -14,7 +15,7 @@ import { bars, dataKinds } from "./tables.js";
 Chart.register(BarController, BarElement, CategoryScale, LinearScale, LineController, LineElement, PointElement, Tooltip);
 
 const $ = (id) => document.getElementById(id);
-const BAR_COLOUR = "rgb(0, 0, 255)";
+const BAR_COLOUR = "rgb(0, 0, 255)";   // the window's bars are blue; the series' lines are too
 
 const state = {
   name: "model",        // the model's name without its extension, for the saved files
@@ -109,6 +110,22 @@ function fillListing(text) {
         row.addEventListener("click", () => jumpTo(place));
       }
       return row;
+    }),
+  );
+}
+
+/// The model graph's warnings under the pages; one about a line leads to it.
+function fillWarnings(warnings) {
+  $("warnings").replaceChildren(
+    ...warnings.map(({ line, text }) => {
+      const item = document.createElement("li");
+      item.textContent = `Upozorenje: ${decode(text)}`;
+      if (line > 0) {
+        item.className = "jump";
+        item.title = `Idi na red ${line} izvornog koda`;
+        item.addEventListener("click", () => jumpTo({ line, column: 0 }));
+      }
+      return item;
     }),
   );
 }
@@ -270,6 +287,8 @@ function finishExperiment(result) {
   state.tables = [];
   fillTableList();
   fillSeriesList("");
+  fillWarnings([]);
+  $("theory").textContent = "";
   for (const { replication, errorNumber } of result.errors)
     showMessage(`Replikacija ${replication} je prekinuta greskom ${errorNumber}`);
   setStatus(`Zavrsene replikacije: ${result.completed} od ${state.replications}`, result.errors.length > 0);
@@ -285,7 +304,8 @@ function takeListing(result) {
   showPage("listing");
   if (!result.hasErrors) return true;
   state.report = state.summary = null;
-  $("report").textContent = $("summary").textContent = "";
+  $("report").textContent = $("summary").textContent = $("theory").textContent = "";
+  fillWarnings([]);
   setStatus("U modelu ima gresaka!!!", true);
   showMessage("U modelu ima gresaka!!!");
   return false;
@@ -300,6 +320,8 @@ function finishRun(result) {
   state.tables = JSON.parse(decode(result.tables));
   fillTableList();
   fillSeriesList(result.series ? decode(result.series) : "");
+  fillWarnings(result.warnings);
+  $("theory").textContent = decode(result.theory);
   const messages = result.messages.map((m) => decode(m).replace(/\r/g, "\n"));
   messages.forEach(showMessage);
   setStatus(messages.at(-1) || "", result.errorNumber !== 0);
