@@ -4,9 +4,8 @@
 #include "UAsmParser.h"
 #include "UAsmScanner.h"
 #include "UAsmSymbols.h"
+#include "uFileWrite.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 TAssembledModel gModel;
@@ -20,18 +19,12 @@ void WriteHeader(TMSLst& listing)
     listing.WriteLn(std::string(37, '-'));
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path)
+/// The text of a plain file within the reader's bound; none when it cannot be read as one.
+std::optional<std::string> ReadSource(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
     try {
-        // a directory opens like a file and throws on the first read
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        return text;
-    } catch (const std::ios_base::failure&) {
+        return ReadWholeFile(path);
+    } catch (const EInOutError&) {
         return std::nullopt;
     }
 }
@@ -90,7 +83,7 @@ bool AssembleSource(std::string_view source, const TMessageSource& messages, std
 
 bool AssembleFile(const std::string& sourcePath, const std::string& messagePath, std::unique_ptr<TMSLst>& listing)
 {
-    std::optional<std::string> source = ReadWholeFile(sourcePath);
+    std::optional<std::string> source = ReadSource(sourcePath);
     if (!source) {
         // A model that was never read must not look clean to a caller that goes on to simulate it.
         listing = std::make_unique<TMSLst>();
@@ -107,7 +100,7 @@ bool AssembleFile(const std::string& sourcePath, const std::string& messagePath,
 TMessageSource MessageFileSource(const std::string& messagePath)
 {
     return [messagePath](int n) -> std::optional<std::string> {
-        std::optional<std::string> text = ReadWholeFile(messagePath);
+        std::optional<std::string> text = ReadSource(messagePath);
         if (!text)
             return std::nullopt;
         return MessageLine(*text, n);

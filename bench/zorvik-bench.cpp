@@ -19,8 +19,9 @@
 // blocked transactions run in the default mode and in the reference mode in turn, and it prints the
 // worst ratio of the default's time to the reference's.
 // --load adds the load workloads: a waiting line (w4) and a crowd on the future events chain (w5) of
-// 10^4 and 10^5 transactions alive at once, and a run of 10^7 block entries with few alive (w6). Their
-// peak memory should follow the transactions alive, not the length of the run.
+// 10^4 and 10^5 transactions alive at once, a run of 10^7 block entries with few alive (w6), and a
+// user chain of 10^4 and 10^5 members in the order of a parameter (w10). Their peak memory should
+// follow the transactions alive, not the length of the run.
 // --limit names the folder of the limit programs' sources (w1_barber.cpp, w2_storage.cpp,
 // w3_mm1.cpp, w7_test.cpp, w8_gate.cpp, w9_link.cpp); by default ../shared/perf/limit beside the
 // source root. They are compiled with g++ -O2 into the build folder; without them the ratios are
@@ -351,7 +352,8 @@ int main(int argc, char** argv)
             for (const char* size : kSizes)
                 models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (workload + "_" + size + ".gps"));
     if (load)
-        for (const char* stem : {"w4_line_1e4", "w4_line_1e5", "w5_advance_1e4", "w5_advance_1e5", "w6_long_1e7"})
+        for (const char* stem : {"w4_line_1e4", "w4_line_1e5", "w5_advance_1e4", "w5_advance_1e5", "w6_long_1e7",
+                                 "w10_chain_1e4", "w10_chain_1e5"})
             models.push_back(fs::path(ZORVIK_BENCH_MODELS) / (std::string(stem) + ".gps"));
     const fs::path programDir = fs::path(ExecutableDir());
 

@@ -1,6 +1,7 @@
 // zorvik-run-inspect: --trace, --series and --snapshot-at over the inspection core.
 #include "zorvik-run-inspect.h"
 
+#include "ProcessorTimeLimit.h"
 #include "UInspect.h"
 #include "USeries.h"
 #include "uFileWrite.h"
@@ -43,6 +44,8 @@ std::string SnapshotJson(const TSnapshot& s)
     j["absoluteClock"] = s.AbsoluteClock;
     j["terminationCount"] = s.TerminationCount;
     j["batch"] = s.Batch;
+    j["active"] = s.Active;
+    j["activeBlock"] = s.ActiveBlock;
     j["current"] = ChainJson(s.Current);
     j["future"] = ChainJson(s.Future);
     j["userChains"] = nlohmann::ordered_json::array();
@@ -113,7 +116,9 @@ std::string RunInspecting(const TInspectionOptions& options, TSimulatorHost& hos
                           const std::string& messagePath)
 {
     TSeriesRecorder recorder;
-    const auto goOn = [&](TRunState& run) { return options.SeriesPath.empty() || recorder.Sample(run); };
+    const auto goOn = [&](TRunState& run) {
+        return TProcessorTimeLimit::GoOn() && (options.SeriesPath.empty() || recorder.Sample(run));
+    };
     std::optional<TSnapshot> snapshot;
     std::string trace;
     std::int64_t traced = 0;

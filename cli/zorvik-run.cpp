@@ -1,5 +1,6 @@
 // zorvik-run: the batch runner; assembles and simulates a model, with its listing and report beside it.
 #include "ExperimentOptions.h"
+#include "ProcessorTimeLimit.h"
 #include "RunInput.h"
 #include "UAsm.h"
 #include "UResultJson.h"
@@ -14,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -23,6 +25,7 @@ constexpr int ExitClean = 0;
 constexpr int ExitAssemblerErrors = 1;
 constexpr int ExitSimulationError = 2;
 constexpr int ExitUsageOrFile = 3;
+constexpr int ExitTimeout = 4;
 
 /// The simulator's host on a terminal: the texts of the message boxes go to standard error.
 class TConsoleHost : public TSimulatorHost {
@@ -69,6 +72,7 @@ int main(int argc, char** argv)
     std::string tablesPath;
     int width = 800;
     bool reference = false;
+    double timeout = 0;
     app.add_flag("--check", check, "only assemble the model");
     app.add_flag("--reference", reference,
                  "retry every blocked transaction at every pass of the scan (slower; the same results)");
@@ -77,6 +81,9 @@ int main(int argc, char** argv)
     app.add_option("--width", width, "host width in pixels for the default column width")
         ->option_text("PIXELS")
         ->check(CLI::Range(1, 1'000'000));
+    app.add_option("--timeout", timeout, "stop the run after SECONDS of processor time (exit status 4)")
+        ->option_text("SECONDS")
+        ->check(CLI::PositiveNumber);
     TGraphOptions graphOptions;
     AddGraphOptions(app, graphOptions);
     TExperimentOptions experiment;
@@ -106,6 +113,11 @@ int main(int argc, char** argv)
         return ExitUsageOrFile;
     }
 
+    if (timeout > 0 && experiment.RunsModel()) {
+        std::cerr << "zorvik-run: --timeout bounds one run, not an experiment\n";
+        return ExitUsageOrFile;
+    }
+
     std::string why;
     const std::optional<std::string> source = ReadModelText(model, why);
     if (!source) {
@@ -129,24 +141,29 @@ int main(int argc, char** argv)
     if (!CheckGraphOutputs(graphOptions, model))
         return ExitUsageOrFile;
 
+    if (timeout > 0)
+        TProcessorTimeLimit::Start(timeout);
+
     std::unique_ptr<TMSLst> listing;
     const std::string dataDir = FindDataDir(ExecutableDir());
     bool errors = AssembleSource(*source, MessageFileSource(dataDir + "GPSSASM.ERR"), listing);
 
+    // A file that cannot be written is told at once; what it would have held still goes to standard output.
+    bool written = true;
     if (piped) {
         std::cout << listing->Text() << std::flush;   // the report, if any, follows it
     } else if (!WriteFileSafely(listingPath, listing->Text(), why)) {
         std::cerr << "zorvik-run: cannot write the listing " << listingPath.string() << ": " << why << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
     if (errors) {
         if (!piped)
             std::cout << listing->Text() << std::flush;
-        return ExitAssemblerErrors;
+        return written ? ExitAssemblerErrors : ExitUsageOrFile;
     }
     PrintModelWarnings(graphOptions, AssembledModel());
     if (check)
-        return WriteGraphOutputs(graphOptions, AssembledModel(), nullptr) ? ExitClean : ExitUsageOrFile;
+        return WriteGraphOutputs(graphOptions, AssembledModel(), nullptr) && written ? ExitClean : ExitUsageOrFile;
 
     if (experiment.RunsModel())
         return RunExperiment(experiment, model, *source, AssembledModel(), {dataDir + "GPSS.ERR", width, reference});
@@ -154,26 +171,39 @@ int main(int argc, char** argv)
     RunState().Reference = reference;
     const std::string inspectionFailed =
         inspection.Any() ? RunInspecting(inspection, host, AssembledModel(), dataDir + "GPSS.ERR") : "";
+    // the end message of a plain run waits for the files, so that a failure to write one comes before it
     if (!inspection.Any())
-        RunSimulation(host, AssembledModel(), dataDir + "GPSS.ERR");
+        RunModel(host, AssembledModel(), dataDir + "GPSS.ERR",
+                 timeout > 0 ? std::function<bool(TRunState&)>([](TRunState&) { return TProcessorTimeLimit::GoOn(); })
+                             : std::function<bool(TRunState&)>());
+    const bool finished = !TProcessorTimeLimit::StoppedTheRun();
     const TRunState& run = RunState();
     std::unique_ptr<TMSLst> report = TakeReportLines();
     const std::string reportText = report ? report->Text() : std::string();
 
     if (!piped && !WriteFileSafely(reportPath, reportText, why)) {
         std::cerr << "zorvik-run: cannot write the report " << reportPath.string() << ": " << why << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
     if (!tablesPath.empty() && !WriteFileSafely(tablesPath, ResultTablesJson(run.ResultPages.get()), why)) {
         std::cerr << "zorvik-run: cannot write the tables " << tablesPath << ": " << why << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
     if (!inspectionFailed.empty()) {
         std::cerr << "zorvik-run: " << inspectionFailed << "\n";
-        return ExitUsageOrFile;
+        written = false;
     }
     if (!WriteGraphOutputs(graphOptions, AssembledModel(), &run))
-        return ExitUsageOrFile;
+        written = false;
+    if (!finished)
+        std::cerr << "zorvik-run: the run has used up its " << timeout
+                  << " s of processor time; the report holds the batches finished before\n";
+    if (!inspection.Any())
+        host.ShowMessage(EndMessage(run, finished));
     std::cout << reportText << std::flush;
+    if (!written)
+        return ExitUsageOrFile;
+    if (!finished)
+        return ExitTimeout;
     return run.ErrorNumber != 0 ? ExitSimulationError : ExitClean;
 }

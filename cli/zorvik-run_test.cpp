@@ -1,7 +1,34 @@
 // Runs the batch runner as a user would, from the program directory where the tests run.
 #include "ZorvikRunTestSupport.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <tuple>
+
+namespace {
+/// The runner's tests on a small tmpfs of their own, mounted in a mount namespace of this test process
+/// and its children.
+class ZorvikRunFullDisk : public ZorvikRun {
+protected:
+    void TearDown() override
+    {
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        ZorvikRun::TearDown();
+    }
+    bool MountTmpfs(const char* options)
+    {
+        static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                                          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted_ = privateMounts && ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options) == 0;
+        return mounted_;
+    }
+    bool mounted_ = false;
+};
+}   // namespace
 
 TEST_F(ZorvikRun, ACleanModelWritesItsListingBesideItAndPrintsNothing)
 {
@@ -135,6 +162,99 @@ TEST_F(ZorvikRun, NoOutputReplacesTheModelItself)
     EXPECT_EQ(RunProgram("--tables-json " + model.string() + " " + model.string()).Status, 3);
     EXPECT_EQ(ReadBytes(model), kShop);
     EXPECT_FALSE(fs::exists(dir_ / "shop.rez"));
+}
+
+TEST_F(ZorvikRun, APipeADeviceOrAFileBeyondTheBoundIsAFileErrorWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.gps").c_str(), 0600), 0);   // nobody writes it: opening it plainly waits
+    fs::path big = Model("big.gps", "");
+    fs::resize_file(big, (64u << 20) + 1);
+    const struct {
+        std::string Model, Why;
+    } cases[] = {
+        {(dir_ / "pipe.gps").string(), "not a plain file"},
+        {"/dev/zero", "not a plain file"},
+        {dir_.string(), "not a plain file"},
+        {big.string(), "larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        TRun run = RunProgram(c.Model, (dir_ / "stderr").string());
+        EXPECT_EQ(run.Status, 3);
+        EXPECT_EQ(ReadBytes(dir_ / "stderr"), "zorvik-run: cannot read the model " + c.Model + ": " + c.Why + "\n");
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "pipe.lst"));
+    EXPECT_FALSE(fs::exists(dir_ / "big.lst"));
+}
+
+TEST_F(ZorvikRun, ALongModelOfCommentsBelowTheBoundStillRuns)
+{
+    std::string text;
+    const std::string comment = "* " + std::string(76, '-') + "\r\n";
+    while (text.size() < (8u << 20))
+        text += comment;
+    fs::path model = Model("long.gps", text + kShop);
+    TRun run = RunProgram(model.string());
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, ReadBytes(dir_ / "long.rez"));
+    EXPECT_NE(run.Out.find("Facility"), std::string::npos);
+}
+
+// A file system too full for the report (or for the listing as well): the report still comes on standard
+// output, each failure is told when it happens, before the end message, and the old report stays whole.
+TEST_F(ZorvikRunFullDisk, OnAFullDiskTheReportStillComesOutAndTheFailureIsToldAtOnce)
+{
+    const std::string expected = RunProgram(Model("shop.gps", kShop).string()).Out;
+    ASSERT_NE(expected, "");
+    fs::remove(dir_ / "shop.gps");
+    fs::remove(dir_ / "shop.lst");
+    fs::remove(dir_ / "shop.rez");
+    const struct {
+        const char* Size;     // tmpfs counts whole pages: the model and the old report take one each
+        bool ListingFits;
+    } cases[] = {{"size=12k", true}, {"size=8k", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        if (!MountTmpfs(c.Size))
+            GTEST_SKIP() << "no right to mount a small tmpfs (needs root or CAP_SYS_ADMIN): no full disk to test";
+        fs::path model = Model("shop.gps", kShop);
+        std::ofstream(dir_ / "shop.rez", std::ios::binary) << "the old report";
+        const fs::path errors = fs::temp_directory_path() / ("zorvik-run-stderr-" + std::to_string(::getpid()));
+        TRun run = RunProgram(model.string(), errors.string());
+        EXPECT_EQ(run.Status, 3);
+        EXPECT_EQ(run.Out, expected);
+        const std::string full = ": " + std::string(std::strerror(ENOSPC)) + "\n";
+        std::string messages;
+        if (!c.ListingFits)
+            messages += "zorvik-run: cannot write the listing " + (dir_ / "shop.lst").string() + full;
+        messages += "zorvik-run: cannot write the report " + (dir_ / "shop.rez").string() + full;
+        EXPECT_EQ(ReadBytes(errors), messages + "Simulacija je uspesno zavrsena\n");
+        EXPECT_EQ(ReadBytes(dir_ / "shop.rez"), "the old report");
+        EXPECT_EQ(fs::exists(dir_ / "shop.lst"), c.ListingFits);
+        fs::remove(errors);
+        ASSERT_EQ(::umount2(dir_.c_str(), MNT_DETACH), 0);
+        mounted_ = false;
+    }
+}
+
+TEST_F(ZorvikRun, ATimeoutStopsTheRunWithFourAndTheReportsOfTheBatchesBefore)
+{
+    // the first batch ends after 5 ticks; the second would take 10^9
+    const std::string first = " SIMULATE\r\n GENERATE 1\r\n TERMINATE 1\r\n START 5\r\n";
+    const std::string expected = RunProgram(Model("first.gps", first + " END\r\n").string()).Out;
+    ASSERT_NE(expected, "");
+    fs::path model = Model("long.gps", first + " START 999999999\r\n END\r\n");
+    TRun run = RunProgram("--timeout 0.5 " + model.string(), (dir_ / "stderr").string());
+    EXPECT_EQ(run.Status, 4);
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(ReadBytes(dir_ / "long.rez"), expected);
+    EXPECT_EQ(ReadBytes(dir_ / "stderr"), "zorvik-run: the run has used up its 0.5 s of processor time; the report "
+                                          "holds the batches finished before\nSimulacija je prekinuta\n");
+    // a run that ends in time is not touched by the limit
+    EXPECT_EQ(RunProgram("--timeout 60 " + Model("shop.gps", kShop).string()).Status, 0);
+    EXPECT_EQ(RunProgram("--timeout 0 " + model.string()).Status, 3);
+    EXPECT_EQ(RunProgram("--timeout soon " + model.string()).Status, 3);
+    EXPECT_EQ(RunProgram("--timeout 5 --replications 3 " + model.string()).Status, 3);
 }
 
 TEST_F(ZorvikRun, VersionAndHelpAnswerWithoutAModel)

@@ -1,6 +1,7 @@
 // UFormDijagram: the diagram window's toolbar, drawing area, file dialogs and buttons.
 #include "UFormDijagram.h"
 
+#include "MenuKitFileDialog.h"
 #include "MenuKitDialogs.h"
 #include "UFormDijagramModel.h"
 #include "uFile.h"
@@ -144,6 +145,7 @@ void TFormDijagram::CreateDialogs()
     odOtvori->setAcceptMode(QFileDialog::AcceptOpen);
     odOtvori->setFileMode(QFileDialog::ExistingFile);
     odOtvori->setDefaultSuffix(QStringLiteral("bd"));
+    UseQuietIcons(*odOtvori);
     SerbianLabels(*odOtvori);
 
     QDir().mkpath(ProgramFolder("BlokDijagrami"));   // best effort: without it the dialog starts elsewhere
@@ -153,6 +155,7 @@ void TFormDijagram::CreateDialogs()
     sdSnimi->setAcceptMode(QFileDialog::AcceptSave);
     sdSnimi->setFileMode(QFileDialog::AnyFile);
     sdSnimi->setDefaultSuffix(QStringLiteral("bd"));
+    UseQuietIcons(*sdSnimi);
     SerbianLabels(*sdSnimi);
     // a saved diagram is found again from the open dialog's side bar, beside the two start folders
     odOtvori->setSidebarUrls(odOtvori->sidebarUrls() << QUrl::fromLocalFile(ProgramFolder("BlokDijagram"))
@@ -231,7 +234,7 @@ void TFormDijagram::SaveDiagram(const QString& fileName)
     std::vector<TSimbolRecord> records;
     for (const TSimbol* symbol : FSymbols)
         records.push_back(symbol->Record());
-    WriteFileReplacing(FilePath(fileName), DiagramText(records));
+    WriteFileReplacing(FilePath(fileName), DiagramText(records), TLinkRule::Chosen);
 }
 
 int TFormDijagram::LoadDiagram(const QString& fileName)
@@ -302,6 +305,8 @@ void TFormDijagram::SpeedButton2Click()
 
 void TFormDijagram::SpeedButton3Click()
 {
+    // the dialog keeps the folder it was left in, but for one of /proc or the like
+    LeavePseudoFolder(*odOtvori, {ProgramFolder("BlokDijagram")});
     if (odOtvori->exec() != QDialog::Accepted || odOtvori->selectedFiles().isEmpty())
         return;
     const QString fileName = odOtvori->selectedFiles().constFirst();
@@ -322,6 +327,7 @@ void TFormDijagram::SpeedButton3Click()
 
 void TFormDijagram::SpeedButton4Click()
 {
+    LeavePseudoFolder(*sdSnimi, {ProgramFolder("BlokDijagrami")});
     if (sdSnimi->exec() != QDialog::Accepted || sdSnimi->selectedFiles().isEmpty())
         return;
     try {

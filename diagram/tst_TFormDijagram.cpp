@@ -1,4 +1,5 @@
 // Tests of the diagram window: adding, arranging, opening, saving, clearing and translating.
+#include "MenuKitFileDialog.h"
 #include "UFormDijagram.h"
 #include "UFormDijagramModel.h"
 #include "uFileWrite.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -94,6 +97,7 @@ private slots:
     void openAppendsAndTellsOfSkippedLines();
     void openWithAMissingPictureKeepsTheSymbolsReadBefore();
     void openRefusesADiagramTooLargeToShow();
+    void dialogsLeftInProcStartInTheProgramFoldersAndAPipeIsRefused();
     void addWithAMissingPictureAddsNothing();
 
 private:
@@ -245,6 +249,32 @@ void tst_TFormDijagram::clearEmptiesTheDiagram()
     QVERIFY(first.isNull());
     QVERIFY(FForm->sbDijagram()->widget()->findChildren<TSimbol*>().isEmpty());
     QCOMPARE(Translation(), QStringList({"SIMULATE", "END"}));
+}
+
+void tst_TFormDijagram::dialogsLeftInProcStartInTheProgramFoldersAndAPipeIsRefused()
+{
+    auto* open = FForm->findChild<QFileDialog*>(QStringLiteral("odOtvori"));
+    auto* save = FForm->findChild<QFileDialog*>(QStringLiteral("sdSnimi"));
+    QVERIFY(open && save);
+    for (QFileDialog* dialog : {open, save}) {
+        QCOMPARE(dialog->iconProvider(), &QuietIconProvider());
+        dialog->setDirectory(QStringLiteral("/proc"));
+    }
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);   // cancelled
+    QTest::mouseClick(SpeedButton("SpeedButton4"), Qt::LeftButton);
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QCOMPARE(open->directory().absolutePath(), programDir.filePath("BlokDijagram"));
+    QCOMPARE(save->directory().absolutePath(), programDir.filePath("BlokDijagrami"));
+    QVERIFY(FAnswerer->Messages.isEmpty());
+
+    // a pipe picked as a diagram is refused without waiting for a writer
+    const QString pipe = FDir->filePath("cev.bd");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    FAnswerer->FileNames << pipe;
+    QTest::mouseClick(SpeedButton("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(FAnswerer->Messages,
+             QStringList{"Datoteka ne moze da se procita: \"" + pipe + "\": nije obican fajl"});
+    QVERIFY(FForm->Symbols().isEmpty());
 }
 
 void tst_TFormDijagram::theOpenDialogOffersTheSaveFolderAndSpeaksSerbian()

@@ -16,9 +16,13 @@
 
 namespace {
 
-// Small enough that one input takes well under a second under the sanitizers.
-constexpr std::int64_t kMovesPerClockTime = 5'000;
-constexpr int kClockUpdates = 2'000;
+// Large enough that a user chain or the future chain grows long enough for its index (GENERATE 1,,,N
+// with a LINK or an ADVANCE), small enough that one input takes well under a second under the sanitizers.
+constexpr std::int64_t kMovesPerClockTime = 20'000;
+constexpr int kClockUpdates = 20'000;
+// The transactions alive, summed over the clock updates: a scan may retry every one of them, so that a
+// crowd blocked at a TEST would otherwise cost the square of the updates.
+constexpr std::int64_t kAliveOverUpdates = 50'000'000;
 
 class TQuietHost : public TSimulatorHost {
 public:
@@ -51,17 +55,19 @@ void CheckChains(const TRunState& run)
     Fail("the chains are unsound", run);
 }
 
-// The run's batches with a bound on the clock updates: a model whose clock moves on for ever is cut
-// short instead of running until its clock overflows.
+// The run's batches with a bound on the clock updates and on the work they may take: a model whose
+// clock moves on for ever is cut short instead of running until its clock overflows.
 void RunBounded(TRunState& run)
 {
     int updates = 0;
-    RunBatches(run, [&updates](TRunState& r) {
+    std::int64_t alive = 0;
+    RunBatches(run, [&updates, &alive](TRunState& r) {
         ++updates;
+        alive += r.Pool.Live();
         // the full check costs a walk over every live transaction: now and then
         if ((updates & (updates - 1)) == 0)
             CheckChains(r);
-        return updates < kClockUpdates;
+        return updates < kClockUpdates && alive < kAliveOverUpdates;
     });
 }
 

@@ -1,6 +1,8 @@
 // MenuKitDialogs: the Qt dialogs behind the menu kit's seam.
 #include "MenuKitDialogs.h"
 
+#include "MenuKitFileDialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -51,7 +53,7 @@ public:
 
     std::optional<QString> OpenFileName(const TFileDialogSettings& settings) override
     {
-        QFileDialog dlg(QApplication::activeWindow());
+        QFileDialog dlg(QApplication::activeWindow(), QString(), StartFolder());
         Prepare(dlg, settings);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::ExistingFile);
@@ -60,7 +62,7 @@ public:
 
     std::optional<QString> SaveFileName(const TFileDialogSettings& settings, bool askOverwrite) override
     {
-        QFileDialog dlg(QApplication::activeWindow());
+        QFileDialog dlg(QApplication::activeWindow(), QString(), StartFolder());
         Prepare(dlg, settings);
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
@@ -100,7 +102,7 @@ private:
         // Qt's dialogs share one last folder, and other windows' dialogs move it (the diagram window's to
         // its diagram folders); models are looked for where the last model was, at first in the current
         // directory.
-        dlg.setDirectory(Folder.isEmpty() ? QDir::currentPath() : Folder);
+        UseQuietIcons(dlg);   // made in StartFolder(), never in a folder of /proc or the like
         dlg.setWindowTitle(settings.Title);
         dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));   // room for the size and date columns
         QString ext = settings.DefaultExt;
@@ -122,9 +124,14 @@ private:
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = dlg.selectedFiles().constFirst();
-        Folder = QFileInfo(chosen).absolutePath();
+        // a model is never kept in /proc or the like: the next dialog starts where the last model was
+        if (const QString folder = QFileInfo(chosen).absolutePath(); !IsPseudoDialogFolder(folder))
+            Folder = folder;
         return chosen;
     }
+
+    /// Where a dialog is made: no folder that could block it, before it has its icon provider.
+    QString StartFolder() const { return SafeDialogFolder({Folder, QDir::currentPath()}); }
 
     QPointer<QFontDialog> FontDialog;  // made on first use and kept; it lives until the program ends
     QString Folder;                    // where the last model was chosen; empty before the first

@@ -2,12 +2,13 @@
 #include "Precica.h"
 
 #include "MenuKitDialogs.h"
+#include "uFileWrite.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,22 @@ QByteArray ReadLine(QFile& file)
 bool WriteLine(QIODevice& file, const QByteArray& line)
 {
     return file.write(line + "\r\n") == line.size() + 2;
+}
+
+std::string PathBytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+/// Opens the list file for reading as a plain file within the reader's bound, never waiting on a pipe;
+/// otherwise the reason, as the window shows it.
+QString OpenListFile(QFile& file, const std::string& path)
+{
+    const TReadableFile opened = OpenReadableFile(path);
+    if (opened.Fd < 0)
+        return QString::fromLocal8Bit(RefusalText(opened));
+    if (!file.open(opened.Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.Fd);
+        return file.errorString();
+    }
+    return {};
 }
 
 }  // namespace
@@ -205,11 +222,15 @@ bool TPrecica::Ucitaj(const QString& naziv)
 {
     if (!naziv.isEmpty())
         FNaziv_Fajla = naziv;
-    if (FDesignMode || FileNamePart(FNaziv_Fajla).isEmpty() || !QFileInfo(FNaziv_Fajla).isFile())
+    if (FDesignMode || FileNamePart(FNaziv_Fajla).isEmpty())
         return true;
-    QFile file(FNaziv_Fajla);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(FNaziv_Fajla, file.errorString());
+    // a link that the list file may not be written through is not this program's list either
+    const QString target = ListFileTarget();
+    if (QFileInfo(target).isSymLink() || !QFileInfo(target).isFile())
+        return true;
+    QFile file;
+    if (const QString why = OpenListFile(file, PathBytes(target)); !why.isEmpty()) {
+        ReportFileError(FNaziv_Fajla, why);
         return false;
     }
     const QByteArray start = ToFileText(FPocetak_Opisa);
@@ -251,8 +272,11 @@ bool TPrecica::Snimi()
 {
     if (FDesignMode || FileNamePart(FNaziv_Fajla).isEmpty())
         return false;
-    const QFileInfo file(FNaziv_Fajla);
-    if (!file.exists())
+    // The list file is derived from the program's name: a link that another user planted, or one that
+    // leads nowhere, is replaced by a new file and never read or written through.
+    const QString target = ListFileTarget();
+    const QFileInfo file(target);
+    if (file.isSymLink() || !file.exists())
         return WriteNewFile();
     if (!file.isFile()) {
         // a folder, a pipe or a device: reading it for the other lines could block or never end
@@ -263,14 +287,17 @@ bool TPrecica::Snimi()
         FDialogs->ShowMessage(QStringLiteral("Prectemp.tmp exists. Please remove if not needed!"));
         return false;
     }
-    return RewriteThroughTemp();
+    return RewriteThroughTemp(target);
 }
 
 bool TPrecica::WriteNewFile() const
 {
-    QSaveFile file(FNaziv_Fajla);
-    if (!file.open(QIODevice::WriteOnly) || !Ubaci_sekciju(file) || !file.commit()) {
-        ReportFileError(FNaziv_Fajla, file.errorString());
+    QBuffer block;
+    block.open(QIODevice::WriteOnly);
+    Ubaci_sekciju(block);
+    const std::string why = TryWriteFileReplacing(PathBytes(FNaziv_Fajla), block.data().toStdString());
+    if (!why.empty()) {
+        ReportFileError(FNaziv_Fajla, QString::fromLocal8Bit(why));
         return false;
     }
     return true;
@@ -278,11 +305,11 @@ bool TPrecica::WriteNewFile() const
 
 // The old file's lines around the block go into prectemp.tmp, which then takes the old file's name by a
 // rename that replaces it in one step: at no moment is the list file missing, and a failure leaves it whole.
-bool TPrecica::RewriteThroughTemp()
+bool TPrecica::RewriteThroughTemp(const QString& target)
 {
-    QFile old(FNaziv_Fajla);
-    if (!old.open(QIODevice::ReadOnly)) {
-        ReportFileError(FNaziv_Fajla, old.errorString());
+    QFile old;
+    if (const QString why = OpenListFile(old, PathBytes(target)); !why.isEmpty()) {
+        ReportFileError(FNaziv_Fajla, why);
         return false;
     }
     const QString tempPath = QDir::current().absoluteFilePath(TempName);
@@ -314,22 +341,28 @@ bool TPrecica::RewriteThroughTemp()
         reason = old.errorString();
     else if (!ok || !temp.flush() || ::fsync(temp.handle()) != 0)
         reason = temp.errorString();
-    temp.setPermissions(old.permissions());
+    temp.setPermissions(QFileInfo(target).permissions());
     old.close();
     temp.close();
 
     if (reason.isEmpty()) {
-        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(FNaziv_Fajla).constData()) == 0)
+        if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) == 0) {
+            SyncFolderOf(PathBytes(target));
             return true;
+        }
         if (errno == EXDEV) {
-            // prectemp.tmp lies on another file system: copy it beside the list file and rename that
-            QSaveFile target(FNaziv_Fajla);
-            if (temp.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
-                target.write(temp.readAll()) == temp.size() && target.commit()) {
+            // prectemp.tmp lies on another file system: its text is written beside the list file instead
+            std::string why = "?";
+            if (temp.open(QIODevice::ReadOnly)) {
+                const QByteArray text = temp.readAll();
+                why = temp.error() != QFileDevice::NoError ? temp.errorString().toStdString()
+                                                           : TryWriteFileReplacing(PathBytes(target), text.toStdString());
+            }
+            if (why.empty()) {
                 temp.remove();
                 return true;
             }
-            reason = target.error() != QFileDevice::NoError ? target.errorString() : temp.errorString();
+            reason = QString::fromLocal8Bit(why);
         } else {
             reason = QString::fromLocal8Bit(std::strerror(errno));
         }
@@ -337,6 +370,11 @@ bool TPrecica::RewriteThroughTemp()
     temp.remove();
     ReportFileError(FNaziv_Fajla, reason);
     return false;
+}
+
+QString TPrecica::ListFileTarget() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(DerivedWriteTarget(PathBytes(FNaziv_Fajla))));
 }
 
 void TPrecica::ReportFileError(const QString& fileName, const QString& reason) const

@@ -87,7 +87,9 @@ public:
 
 private:
     bool WriteNewFile() const;
-    bool RewriteThroughTemp();
+    bool RewriteThroughTemp(const QString& target);
+    /// The file the list is read from and written to: see DerivedWriteTarget.
+    QString ListFileTarget() const;
     void ReportFileError(const QString& fileName, const QString& reason) const;
 
     int FMax_Broj_Stavki = 5;

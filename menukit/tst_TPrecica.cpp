@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +59,8 @@ private slots:
     void prectempBlocksSave();
     void failedSaveKeepsFileWhole();
     void saveAcrossFileSystems();
+    void plantedLinksAreReplacedNotWrittenThrough();
+    void listFileBeyondTheBoundIsRefused();
     void namesRoundTripInSystemCodePage();
     void sveOk_data();
     void sveOk();
@@ -405,6 +408,67 @@ void tst_TPrecica::saveAcrossFileSystems()
     QCOMPARE(f.readAll(), Lines({"x", Start, "novo", End, "y"}));
     QVERIFY(!QFile::exists("prectemp.tmp"));
     QVERIFY(Dialogs.Messages.isEmpty() && Dialogs.Errors.isEmpty());
+}
+
+// The list file is derived from the program's name: only the user's own link to the user's own file
+// is written through; any other link is replaced by a file of the list's block alone.
+void tst_TPrecica::plantedLinksAreReplacedNotWrittenThrough()
+{
+    const QByteArray theirs = Lines({"tudje", Start, "tudja precica", End});
+    const QByteArray mine = Lines({"x", Start, "staro", End, "y"});
+    const bool root = ::geteuid() == 0;
+    struct {
+        const char* What;
+        QString Target;   // empty: the link leads nowhere
+        bool Followed;
+    } cases[] = {
+        {"a link to another owner's file", Path("tudji.ini"), false},
+        {"a link that leads nowhere", QString(), false},
+        {"the user's own link to the user's own file", Path("moj.ini"), true},
+    };
+    for (const auto& c : cases) {
+        if (!root && !c.Followed && !c.Target.isEmpty())
+            continue;   // a file of another owner needs root to make
+        QFile::remove(Path("ZORVIK.ini"));
+        Write("tudji.ini", theirs);
+        Write("moj.ini", mine);
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(Path("tudji.ini")).constData(), 4242, 4242) == 0);
+        QVERIFY(QFile::link(c.Target.isEmpty() ? Path("nema.ini") : c.Target, Path("ZORVIK.ini")));
+        auto p = Make();
+        p->SetImeFajla(Path("ZORVIK.ini"));
+        p->Ubaci("novo");
+        QVERIFY2(p->Snimi(), c.What);
+        QVERIFY2(Dialogs.Errors.isEmpty(), c.What);
+        QCOMPARE(QFileInfo(Path("ZORVIK.ini")).isSymLink(), c.Followed);
+        if (c.Followed) {
+            QCOMPARE(Read("moj.ini"), Lines({"x", Start, "novo", "staro", End, "y"}));
+        } else {
+            QCOMPARE(Read("ZORVIK.ini"), Lines({Start, "novo", End}));
+            QCOMPARE(Read("tudji.ini"), theirs);
+            QCOMPARE(Read("moj.ini"), mine);
+            QVERIFY(!QFile::exists(Path("nema.ini")));
+        }
+        QVERIFY(!QFile::exists(Path("prectemp.tmp")));
+    }
+}
+
+void tst_TPrecica::listFileBeyondTheBoundIsRefused()
+{
+    {
+        QFile f(Path("ZORVIK.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Lines({Start, "staro", End}));
+        QVERIFY(f.resize((64 << 20) + 1));   // the rest reads as zeros: no list file is that long
+    }
+    auto p = Make({"a"});
+    QVERIFY(!p->Ucitaj(Path("ZORVIK.ini")));
+    QCOMPARE(Dialogs.Errors, QStringList{"Greska pri radu sa fajlom " + Path("ZORVIK.ini") + ": veci je od 64 MiB"});
+    QCOMPARE(p->Precice(), QStringList{"a"});
+    QVERIFY(!p->Snimi());
+    QCOMPARE(Dialogs.Errors.size(), 2);
+    QCOMPARE(QFileInfo(Path("ZORVIK.ini")).size(), (64 << 20) + 1);
+    QVERIFY(!QFile::exists(Path("prectemp.tmp")));
 }
 
 void tst_TPrecica::namesRoundTripInSystemCodePage()

@@ -154,6 +154,7 @@ void ClearEntities(TEntityStore& store, const std::vector<std::int32_t>& kept)
     for (auto& c : store.UserChains.Slots)
         if (c) {
             c->Head = c->Tail = nullptr;
+            c->Index.Clear();
             c->Contents = 0;
         }
     for (std::int32_t n = 1; n <= store.Savevalues.Capacity; ++n)

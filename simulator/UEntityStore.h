@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,7 @@ inline constexpr int kBlockOperands = 5;
 struct TBlock {
     std::uint8_t BlockType = 0;   ///< statement type code of the block
     std::array<TBlockOperand, kBlockOperands + 1> Operands{};   ///< [1..5]; [0] unused
-    std::int32_t TotalCount = 0;      ///< entries (SNA N)
+    std::int64_t TotalCount = 0;      ///< entries (SNA N)
     std::int32_t CurrentCount = 0;    ///< transactions now in the block (SNA W)
     /// GENERATE only: transactions made by this block that have not yet begun to leave it.
     /// Keeps the limit exact when several arrivals fall at one clock time.
@@ -69,16 +70,16 @@ struct TBlock {
 // those: a divisor of 0 at the last change was 0 at every change before it.
 
 /// amount / divisor for an average whose divisor counts only when positive, else 0.
-inline double PerPositive(double amount, std::int32_t divisor)
+inline double PerPositive(double amount, std::int64_t divisor)
 {
     return divisor > 0 ? amount / divisor : 0;
 }
 
 struct TFacility {
     std::uint8_t Busy = 0;            ///< SNA F
-    std::int32_t Entries = 0;         ///< SNA FC
+    std::int64_t Entries = 0;         ///< SNA FC
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     double BusyTime = 0;              ///< up to LastChange
     TTransaction* Holder = nullptr;   ///< the last seizer; none once that transaction is destroyed
     std::int32_t Seizers = 0;         ///< holding or preempted
@@ -92,10 +93,10 @@ struct TFacility {
 struct TStorage {
     std::int32_t Capacity = 0;        ///< SNA R
     std::int32_t Contents = 0;        ///< SNA S
-    std::int32_t Entries = 0;         ///< SNA SC
+    std::int64_t Entries = 0;         ///< SNA SC
     std::int32_t MaxContents = 0;     ///< SNA SM
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     std::int32_t CapacityAtChange = 0;   ///< Capacity as the last change found it; 0 divides nothing
     double Area = 0;                  ///< contents times time, up to LastChange
 
@@ -109,11 +110,11 @@ struct TStorage {
 
 struct TQueueEntity {
     std::int32_t Contents = 0;        ///< SNA Q
-    std::int32_t Entries = 0;         ///< SNA QC
+    std::int64_t Entries = 0;         ///< SNA QC
     std::int32_t MaxContents = 0;     ///< SNA QM
-    std::int32_t ZeroEntries = 0;     ///< SNA QZ
+    std::int64_t ZeroEntries = 0;     ///< SNA QZ
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     double Area = 0;                  ///< contents times time, up to LastChange
     double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
 
@@ -121,14 +122,56 @@ struct TQueueEntity {
     double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA QT
 };
 
+/// A user chain's index: while a long chain is in the order of one parameter, as joins by that
+/// parameter keep it, for every value of the parameter on the chain the first member that has it, so
+/// that a join by it finds its place without walking the chain. It is built when such a join has walked
+/// past more than kBuildAbove members and the chain is found in that order, and dropped when a join in
+/// another order breaks it or the chain empties. The chain operations of the simulator keep it (see JoinUserChain).
+class TUserChainIndex {
+public:
+    using TEntries = std::map<std::int32_t, TTransaction*>;
+    static constexpr std::int64_t kBuildAbove = 64;   ///< the index is built after a longer walk
+
+    /// The parameter whose order the index follows; 0 while not in use.
+    std::int32_t Parameter() const { return param_; }
+    /// The parameter whose order the chain is known to be in; 0: none known.
+    std::int32_t SortedBy() const { return sortedBy_; }
+    const TEntries& Entries() const { return first_; }
+
+    /// x joins by parameter Parameter(): the member it goes behind (none: the front), x counted in.
+    TTransaction* Place(TTransaction* x, TTransaction* tail);
+    /// x has joined by parameter p, found its place by a walk past `walked` members; head: the first now,
+    /// length: the members now.
+    void Joined(TTransaction* x, std::int32_t p, TTransaction* head, std::int64_t walked, std::int64_t length);
+    /// x joins at the end (FIFO) behind tail, or at the front (LIFO) before head; none: the chain is empty.
+    void Appending(TTransaction* x, const TTransaction* tail);
+    void Prepending(TTransaction* x, const TTransaction* head);
+    /// The first member leaves; next is the one behind it, none when the chain empties.
+    void Leaving(TTransaction* next);
+    /// Forgets the chain, whose members are gone.
+    void Clear();
+
+private:
+    void Add(TEntries::iterator hint, std::int32_t key, TTransaction* x);
+    void Drop();
+    void Unsorted();
+
+    TEntries first_;
+    std::vector<TEntries::node_type> spare_;   ///< nodes kept for reuse, so that joining allocates nothing
+    std::int32_t param_ = 0;
+    std::int32_t sortedBy_ = 0;
+    std::int64_t retryAfter_ = 0;   ///< joins by a parameter before the chain is looked at again
+};
+
 struct TUserChain {
     TTransaction* Head = nullptr;
     TTransaction* Tail = nullptr;
-    std::int32_t Entries = 0;         ///< SNA CC
+    TUserChainIndex Index{};          ///< kept by the chain operations in step with the chain
+    std::int64_t Entries = 0;         ///< SNA CC
     std::int32_t Contents = 0;        ///< SNA CH
     std::int32_t MaxContents = 0;     ///< SNA CM
     std::int32_t LastChange = 0;
-    std::int32_t EntriesAtChange = 0; ///< Entries as the last change found it
+    std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     double Area = 0;                  ///< contents times time, up to LastChange
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA CA
@@ -137,7 +180,7 @@ struct TUserChain {
 
 struct TTableClass {
     std::int32_t UpperLimit = 0;
-    std::int32_t Frequency = 0;
+    std::int64_t Frequency = 0;
 };
 
 inline constexpr int kTableClasses = 100;
@@ -145,7 +188,7 @@ inline constexpr int kTableClasses = 100;
 struct TTableEntity {
     TSnaRef Argument;
     double Mean = 0;                  ///< SNA TB
-    std::int32_t Count = 0;           ///< SNA TC
+    std::int64_t Count = 0;           ///< SNA TC
     double MeanSquare = 0;            ///< SNA TD: the running mean of the squares
     double Sum = 0;
     std::int32_t ClassCount = 0;      ///< ordinary classes; class ClassCount + 1 is the overflow

@@ -1,3 +1,4 @@
+// UExtendedReal: the power and the logarithm of the 80-bit extended type, worked out where it is missing.
 #include "UExtendedReal.h"
 
 #include <cmath>

@@ -38,7 +38,7 @@ struct TFacilityView {
     std::string Name;                 ///< its name in the model, or its number
     bool Busy = false;
     std::int64_t Holder = 0;          ///< 0: none
-    std::int32_t Entries = 0;
+    std::int64_t Entries = 0;
     std::vector<TTransactionView> Preempted;   ///< the preempted stack, top first
 };
 
@@ -47,7 +47,7 @@ struct TStorageView {
     std::string Name;
     std::int32_t Contents = 0;
     std::int32_t Capacity = 0;
-    std::int32_t Entries = 0;
+    std::int64_t Entries = 0;
     std::int32_t MaxContents = 0;
 };
 
@@ -55,7 +55,7 @@ struct TQueueView {
     std::int32_t Number = 0;
     std::string Name;
     std::int32_t Contents = 0;
-    std::int32_t Entries = 0;
+    std::int64_t Entries = 0;
     std::int32_t MaxContents = 0;
 };
 

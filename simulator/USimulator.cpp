@@ -75,14 +75,25 @@ bool RunBatches(TRunState& run, const std::function<bool(TRunState&)>& goOn,
     return true;
 }
 
-void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
-                   const std::function<bool(TRunState&)>& goOn)
+bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+              const std::function<bool(TRunState&)>& goOn)
 {
     TRunState& run = RunState();
     InitRun(run, host, model, messagePath);
+    return RunBatches(run, goOn);
+}
+
+const char* EndMessage(const TRunState& run, bool finished)
+{
     // a run that its caller ends is interrupted as an error stop interrupts one
-    const bool ended = RunBatches(run, goOn);
-    host.ShowMessage(run.ErrorNumber != 0 || !ended ? "Simulacija je prekinuta" : "Simulacija je uspesno zavrsena");
+    return finished && run.ErrorNumber == 0 ? "Simulacija je uspesno zavrsena" : "Simulacija je prekinuta";
+}
+
+void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+                   const std::function<bool(TRunState&)>& goOn)
+{
+    const bool finished = RunModel(host, model, messagePath, goOn);
+    host.ShowMessage(EndMessage(RunState(), finished));
 }
 
 void RunSimulation(TSimulatorHost& host)

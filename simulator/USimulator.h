@@ -299,6 +299,12 @@ void RunSimulation(TSimulatorHost& host);
 /// The same for a given model and message file; `goOn` as RunBatches takes it.
 void RunSimulation(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
                    const std::function<bool(TRunState&)>& goOn = {});
+/// RunSimulation without the end message; false when `goOn` ended the run, which then holds the
+/// reports of the batches finished before.
+bool RunModel(TSimulatorHost& host, const TAssembledModel& model, const std::string& messagePath,
+              const std::function<bool(TRunState&)>& goOn = {});
+/// The end message of a run: "Simulacija je prekinuta" after an error stop or when it did not finish.
+const char* EndMessage(const TRunState& run, bool finished);
 /// Hands the report of the last run to the caller.
 std::unique_ptr<TMSLst> TakeReportLines();
 

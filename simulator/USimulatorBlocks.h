@@ -54,7 +54,7 @@ inline void UpdateStorageArea(const TRunState& run, TStorage& s)
     s.CapacityAtChange = s.Capacity;
 }
 
-inline void CountEntry(std::int32_t& contents, std::int32_t& entries, std::int32_t& maxContents)
+inline void CountEntry(std::int32_t& contents, std::int64_t& entries, std::int32_t& maxContents)
 {
     ++entries;
     ++contents;

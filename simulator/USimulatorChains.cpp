@@ -154,25 +154,161 @@ TTransaction* PopFuture(TRunState& run)
 
 void JoinUserChain(TUserChain& chain, TTransaction* x, std::int32_t order)
 {
-    TTransaction* y = nullptr;   // the member x goes behind; none: the front
+    TUserChainIndex& index = chain.Index;
     if (order == 51) {
-        y = chain.Tail;
+        index.Appending(x, chain.Tail);
+        LinkAfter(chain.Head, chain.Tail, chain.Tail, x);
     } else if (order >= 1 && order <= 25) {
-        const std::int32_t key = ParameterOf(*x, order);
-        y = chain.Tail;
-        while (y && ParameterOf(*y, order) >= key)
-            y = y->Prev;
+        if (index.Parameter() == order) {
+            LinkAfter(chain.Head, chain.Tail, index.Place(x, chain.Tail), x);
+        } else {
+            // walked from the end past every member with an equal or greater value
+            const std::int32_t key = ParameterOf(*x, order);
+            TTransaction* y = chain.Tail;
+            std::int64_t walked = 0;
+            for (; y && ParameterOf(*y, order) >= key; y = y->Prev)
+                ++walked;
+            LinkAfter(chain.Head, chain.Tail, y, x);
+            index.Joined(x, order, chain.Head, walked, chain.Contents + 1);
+        }
+    } else {
+        index.Prepending(x, chain.Head);
+        LinkAfter(chain.Head, chain.Tail, nullptr, x);
     }
-    LinkAfter(chain.Head, chain.Tail, y, x);
     x->Chain = chUser;
 }
 
 TTransaction* TakeFirstOfUserChain(TUserChain& chain)
 {
     TTransaction* y = chain.Head;
-    if (y)
+    if (y) {
+        chain.Index.Leaving(y->Next);
         Unlink(chain.Head, chain.Tail, y);
+    }
     return y;
+}
+
+// The chain is in the order of parameter p when every member joined by p, or at an end where its value
+// keeps that order; a join by p then goes ahead of the first member whose value is not below its own,
+// and that member is the first of its value.
+
+TTransaction* TUserChainIndex::Place(TTransaction* x, TTransaction* tail)
+{
+    const std::int32_t key = ParameterOf(*x, param_);
+    auto it = first_.lower_bound(key);
+    TTransaction* y = it == first_.end() ? tail : it->second->Prev;
+    if (it != first_.end() && it->first == key)
+        it->second = x;   // ahead of the members of equal value
+    else
+        Add(it, key, x);
+    return y;
+}
+
+void TUserChainIndex::Joined(TTransaction* x, std::int32_t p, TTransaction* head, std::int64_t walked,
+                              std::int64_t length)
+{
+    if (head == x && !x->Next) {
+        sortedBy_ = p;   // alone on the chain: in every order
+        return;
+    }
+    if (sortedBy_ != p)
+        Unsorted();
+    if (retryAfter_ > 0)
+        --retryAfter_;
+    if (walked <= kBuildAbove || (sortedBy_ != p && retryAfter_ > 0))
+        return;
+    // Joins in other orders may have left the chain in p's order all the same: it is looked at whole,
+    // and when it is not, not again before as many joins as it is long, so that looking costs a join
+    // little on the whole.
+    bool any = false;
+    std::int32_t last = 0;
+    for (TTransaction* y = head; y; y = y->Next) {
+        const std::int32_t key = ParameterOf(*y, p);
+        if (any && key < last) {
+            Unsorted();
+            retryAfter_ = length;
+            return;
+        }
+        if (!any || key != last)
+            Add(first_.end(), key, y);
+        any = true;
+        last = key;
+    }
+    param_ = sortedBy_ = p;
+}
+
+void TUserChainIndex::Appending(TTransaction* x, const TTransaction* tail)
+{
+    if (sortedBy_ == 0)
+        return;
+    if (!tail)
+        return Unsorted();
+    const std::int32_t key = ParameterOf(*x, sortedBy_);
+    const std::int32_t last = ParameterOf(*tail, sortedBy_);
+    if (key < last)
+        return Unsorted();
+    if (param_ != 0 && key > last)
+        Add(first_.end(), key, x);
+}
+
+void TUserChainIndex::Prepending(TTransaction* x, const TTransaction* head)
+{
+    if (sortedBy_ == 0)
+        return;
+    if (!head)
+        return Unsorted();
+    const std::int32_t key = ParameterOf(*x, sortedBy_);
+    if (key > ParameterOf(*head, sortedBy_))
+        return Unsorted();
+    if (param_ == 0)
+        return;
+    if (auto it = first_.begin(); it->first == key)
+        it->second = x;
+    else
+        Add(it, key, x);
+}
+
+void TUserChainIndex::Leaving(TTransaction* next)
+{
+    if (sortedBy_ == 0)
+        return;
+    if (!next)
+        return Unsorted();
+    if (param_ == 0)
+        return;
+    auto it = first_.begin();   // the first member has the least value
+    if (ParameterOf(*next, param_) == it->first)
+        it->second = next;
+    else
+        spare_.push_back(first_.extract(it));
+}
+
+void TUserChainIndex::Clear() { Unsorted(); }
+
+void TUserChainIndex::Add(TEntries::iterator hint, std::int32_t key, TTransaction* x)
+{
+    if (spare_.empty()) {
+        first_.emplace_hint(hint, key, x);
+        return;
+    }
+    TEntries::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = x;
+    first_.insert(hint, std::move(node));
+}
+
+void TUserChainIndex::Drop()
+{
+    while (!first_.empty())
+        spare_.push_back(first_.extract(first_.begin()));
+    param_ = 0;
+}
+
+void TUserChainIndex::Unsorted()
+{
+    Drop();
+    sortedBy_ = 0;
 }
 
 void PushPreempted(TFacility& facility, TTransaction* x)

@@ -108,6 +108,29 @@ inline std::vector<const TTransaction*> WholeCurrentChain(const TRunState& run)
     return chain;
 }
 
+/// A user chain's order and index: in the order it is known to be in, and while the index is in use
+/// one entry for every value of its parameter, naming the first member that has it.
+inline std::string UserChainIndexProblem(const TUserChain& c)
+{
+    const TUserChainIndex& index = c.Index;
+    auto value = [](const TTransaction* x, std::int32_t p) {
+        return x->Params ? (*x->Params)[static_cast<size_t>(p)] : 0;
+    };
+    if (index.Parameter() != 0 && index.SortedBy() != index.Parameter())
+        return "in use for a parameter whose order the chain is not known to be in";
+    if (const std::int32_t p = index.SortedBy())
+        for (const TTransaction* y = c.Head; y && y->Next; y = y->Next)
+            if (value(y->Next, p) < value(y, p))
+                return "the chain is out of the order of P" + std::to_string(p);
+    const std::int32_t p = index.Parameter();
+    if (p == 0)
+        return index.Entries().empty() ? "" : "entries while not in use";
+    TUserChainIndex::TEntries expected;
+    for (TTransaction* y = c.Head; y; y = y->Next)
+        expected.emplace(value(y, p), y);   // the first of each value stays
+    return expected == index.Entries() ? "" : "an entry does not name the first of its value";
+}
+
 /// Every problem with the chains of the run: links that disagree, a chain out of order, a
 /// transaction on the wrong chain or on two, a live record that no chain holds, a dangling holder.
 inline std::vector<std::string> ChainProblems(const TRunState& run)
@@ -189,6 +212,8 @@ inline std::vector<std::string> ChainProblems(const TRunState& run)
             walk("user chain", c->Head, c->Tail, chUser, nullptr);
             if (static_cast<int>(seen.size() - before) != c->Contents)
                 say("user chain: Contents differs from its members");
+            if (const std::string problem = UserChainIndexProblem(*c); !problem.empty())
+                say("user chain index: " + problem);
         }
     for (const auto& f : run.Store.Facilities.Slots)
         if (f) {

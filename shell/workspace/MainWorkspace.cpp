@@ -199,7 +199,8 @@ void TModelWorkspace::SaveModel(const std::string& name)
     }
     view_.SetTextEncoding(encoding_);
     sourceText_ = view_.EditedSource();
-    WriteFileReplacing(name + ".gps", TextOf(sourceText_));
+    // the model is the file the user named; its listing and report are derived from that name
+    WriteFileReplacing(name + ".gps", TextOf(sourceText_), TLinkRule::Chosen);
     DeleteFileIfExists(name + ".lst");
     DeleteFileIfExists(name + ".rez");
     if (!resultsStale_) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -246,6 +247,53 @@ TEST_F(WorkspaceTest, LoadOfAnUnreadableModelRaisesAnErrorAndChangesNothing)
     EXPECT_THROW(ws.LoadModel(Model("odd")), EInOutError);
     EXPECT_EQ(view.source, TLines{"my unsaved model"});
     EXPECT_TRUE(ws.ResultsStale());
+}
+
+TEST_F(WorkspaceTest, LoadOfAPipeOrAnOversizedModelRaisesAnErrorWithoutWaitingAndChangesNothing)
+{
+    Edit({"my unsaved model"});
+    ASSERT_EQ(::mkfifo(Model("pipe.gps").c_str(), 0600), 0);   // nobody writes it
+    Put(Model("big.gps"), "* a comment\r\n");
+    fs::resize_file(Model("big.gps"), (64u << 20) + 1);
+    for (const char* name : {"pipe", "big"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(ws.LoadModel(Model(name)), EInOutError);
+        EXPECT_EQ(view.source, TLines{"my unsaved model"});
+    }
+    // a listing beside the model that cannot be read ends the load the same way
+    Put(Model("shop.gps"), " GENERATE 10\r\n");
+    ASSERT_EQ(::mkfifo(Model("shop.lst").c_str(), 0600), 0);
+    EXPECT_THROW(ws.LoadModel(Model("shop")), EInOutError);
+    EXPECT_EQ(view.source, TLines{"my unsaved model"});
+}
+
+// The model goes where the name the user saved it by leads; the files derived from a name (the
+// temporary source and "config.dat" in the program directory) never go through a link to another
+// owner's file.
+TEST_F(WorkspaceTest, TheModelIsSavedThroughItsLinkButNoDerivedFileThroughAnotherOwnersLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another owner need root to make";
+    for (const char* name : {"shared.gps", "victim"}) {
+        Put(Model(name), "theirs");
+        ASSERT_EQ(::chown(Model(name).c_str(), 4242, 4242), 0);
+    }
+    fs::create_symlink(Model("shared.gps"), Model("banka.gps"));
+    fs::create_symlink(Model("victim"), ProgramDir() + ".gps");
+    fs::create_symlink(Model("victim"), ProgramDir() + "config.dat");
+    ws.NewModel();
+    view.source = {" GENERATE 10"};
+    ws.SaveModel(Model("banka"));
+    EXPECT_TRUE(fs::is_symlink(Model("banka.gps")));
+    EXPECT_EQ(Get(Model("shared.gps")), " GENERATE 10\r\n");
+
+    Edit({"ERR"});   // a model with errors: the temporary source stays to be looked at
+    ws.Simulate();
+    ws.SaveWindowFont();
+    EXPECT_EQ(Get(ProgramDir() + ".gps"), "ERR\r\n");
+    for (const char* name : {".gps", "config.dat"})
+        EXPECT_FALSE(fs::is_symlink(ProgramDir() + name)) << name;
+    EXPECT_EQ(Get(Model("victim")), "theirs");
 }
 
 TEST_F(WorkspaceTest, SimulateWithoutErrorsRunsInTheProgramDirectoryAndShowsTheResults)
