@@ -37,6 +37,14 @@ double FastestSeconds(int repeat, Work work)
     return best;
 }
 
+/// Shows nothing: the runs' errors are counted.
+class TExperimentHost : public TSimulatorHost {
+public:
+    void ShowMessage(const std::string&) override {}
+    void Beep() override {}
+    int HostWidth() const override { return 800; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +71,14 @@ int main(int argc, char** argv)
     settings.MessagePath = (programDir / "GPSS.ERR").string();
 
     int errors = 0;
+    // the ordinary run, for what a replication's watch over its streams and reports costs
+    TExperimentHost quiet;
+    const double plain = FastestSeconds(repeat, [&] {
+        auto run = std::make_unique<TRunState>();
+        InitRun(*run, quiet, assembled, settings.MessagePath);
+        RunBatches(*run);
+        errors += run->ErrorNumber != 0;
+    });
     const double one = FastestSeconds(repeat, [&] {
         errors += RunReplication(assembled, settings, 1).ErrorNumber != 0;
     });
@@ -72,6 +88,7 @@ int main(int argc, char** argv)
     });
     const double ideal = replications * one / jobs;
     std::printf("model %s\n", fs::path(model).filename().c_str());
+    std::printf("one ordinary run        %10.4f s\n", plain);
     std::printf("one replication         %10.4f s\n", one);
     std::printf("%d replications, %d workers %10.4f s\n", replications, jobs, whole);
     std::printf("ideal (N x one / J)     %10.4f s\n", ideal);

@@ -179,7 +179,7 @@ void AddExperimentOptions(CLI::App& app, TExperimentOptions& o)
                      ->check(CLI::Range(1, 4096))
                      ->needs(replications);
     auto* keep = app.add_flag("--keep-reports", o.KeepReports, "write each replication's report as MODEL.r<k>.rez");
-    auto* json = app.add_option("--summary-json", o.SummaryJson,
+    app.add_option("--summary-json", o.SummaryJson,
                                 "write the summary with every replication's figures to FILE as JSON")
                      ->option_text("FILE");
     auto* merge = app.add_option("--summarize", o.Summarize,
@@ -194,7 +194,6 @@ void AddExperimentOptions(CLI::App& app, TExperimentOptions& o)
         one->excludes(tables);
         merge->excludes(tables);
     }
-    (void)json;
 }
 
 std::string ExperimentUsageError(const TExperimentOptions& o)

@@ -44,6 +44,8 @@ std::string SnapshotJson(const TSnapshot& s)
     j["absoluteClock"] = s.AbsoluteClock;
     j["terminationCount"] = s.TerminationCount;
     j["batch"] = s.Batch;
+    j["active"] = s.Active;
+    j["activeBlock"] = s.ActiveBlock;
     j["current"] = ChainJson(s.Current);
     j["future"] = ChainJson(s.Future);
     j["userChains"] = nlohmann::ordered_json::array();

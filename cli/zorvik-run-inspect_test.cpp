@@ -48,6 +48,7 @@ TEST_F(ZorvikRun, SeriesAndSnapshotFilesOfARun)
     const nlohmann::json snapshot = nlohmann::json::parse(ReadBytes(dir_ / "snap.json"));
     // the state that holds at 100: the last event at or before it, the next one after it
     EXPECT_LE(snapshot["absoluteClock"].get<int>(), 100);
+    EXPECT_EQ(snapshot["active"], 0);   // between two clock times no transaction moves
     ASSERT_FALSE(snapshot["future"].empty());
     EXPECT_GT(snapshot["future"][0]["time"].get<int>(), 100);
     EXPECT_EQ(snapshot["facilities"][0]["number"], 2);

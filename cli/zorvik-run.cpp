@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     double timeout = 0;
     app.add_flag("--check", check, "only assemble the model");
     app.add_flag("--reference", reference,
-                 "retry every blocked transaction at every pass of the scan (slower; the same results)");
+                 "retry every blocked transaction at every pass of the scan and enter every block through its general "
+                 "routine (slower; the same results)");
     app.add_option("--tables-json", tablesPath, "write the result tables to FILE as JSON")
         ->option_text("FILE");
     app.add_option("--width", width, "host width in pixels for the default column width")

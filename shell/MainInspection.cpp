@@ -226,14 +226,14 @@ void TInspection::NastaviDoClick()
 {
     if (!shown_)
         return;
-    bool ok = false;
-    const QString text = QInputDialog::getText(&window_, "Nastavi do...",
-                                               "Vreme (apsolutno) do kog simulacija ide dalje;\n"
-                                               "prazno: do sledece tacke prekida:",
-                                               QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    QInputDialog dialog(&window_);
+    dialog.setWindowTitle("Nastavi do...");
+    dialog.setLabelText("Vreme (apsolutno) do kog simulacija ide dalje;\nprazno: do sledece tacke prekida:");
+    dialog.setOkButtonText("U redu");
+    dialog.setCancelButtonText("Otkazi");
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString trimmed = text.trimmed();
+    const QString trimmed = dialog.textValue().trimmed();
     bool number = false;
     const int time = trimmed.toInt(&number);
     if (!trimmed.isEmpty() && (!number || time < 0))

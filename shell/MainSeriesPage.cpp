@@ -2,6 +2,7 @@
 // CLEAR began one.
 #include "MainSeriesPage.h"
 
+#include "MenuKitDialogs.h"
 #include "uFileWrite.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -49,7 +51,6 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
 {
     auto* chart = new QChart;
     chart->setTitle(Title(s) + (s.Thinned ? " - proredjeno" : ""));
-    chart->legend()->hide();
     std::int32_t lo = 0;
     std::int32_t hi = 1;
     for (const TSeriesPoint& p : s.Points) {
@@ -84,6 +85,8 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
         chart->addSeries(line);
         line->attachAxis(x);
         line->attachAxis(y);
+        for (QLegendMarker* marker : chart->legend()->markers(line))
+            marker->setVisible(false);   // the legend names the marks of RESET and CLEAR only
         if (seg > 0) {
             // where RESET or CLEAR began the segment
             auto* mark = new QLineSeries;
@@ -92,20 +95,25 @@ QChartView* StepChart(const TSeries& s, const std::vector<TSeriesSegment>& segme
             pen.setStyle(Qt::DashLine);
             mark->setPen(pen);
             mark->append(segments[seg].Start, lo);
-            mark->append(segments[seg].Start, hi + 0.5);
+            mark->append(segments[seg].Start, hi);
             chart->addSeries(mark);
             mark->attachAxis(x);
             mark->attachAxis(y);
         }
     }
+    chart->legend()->setVisible(segments.size() > 1);
     const std::int32_t start = segments.empty() ? 0 : segments.front().Start;
     const std::int32_t end = segments.empty() ? 1 : std::max(segments.back().End, start + 1);
     x->setRange(start, end);
-    y->setRange(lo, hi + 0.5);
+    // whole numbers on the value axis: at most about eight steps of a whole size
+    y->setRange(lo, hi);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(lo);
+    y->setTickInterval(std::max(1, (hi - lo + 7) / 8));
     auto* view = new QChartView(chart);
     view->setObjectName("Grafik" + Key(s));
     view->setRubberBand(QChartView::RectangleRubberBand);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(260);
     return view;
 }
 
@@ -207,6 +215,7 @@ void TSeriesPage::SaveCsvClick()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("csv");
+    SerbianLabels(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString why = SaveCsv(dialog.selectedFiles().first());

@@ -35,6 +35,7 @@ private slots:
     void aBreakpointStopsTheRunAndZaustaviEndsIt();
     void theWindowsStopEndsARunThatWaitsAtAStop();
     void theLineOverTimeIsPlottedAndSavedAsCsv();
+    void resetAndClearAreMarkedOnThePlot();
 
 private:
     template <typename T>
@@ -218,6 +219,21 @@ void tst_Inspection::theLineOverTimeIsPlottedAndSavedAsCsv()
     const QByteArray bytes = csv.readAll();
     QVERIFY(bytes.startsWith("entity,number,name,segment,clock,value\r\nQ,1,LINE,1,0,0\r\n"));
     QCOMPARE(bytes, QByteArray::fromStdString(inspection.Engine().Series()->Csv()));
+}
+
+void tst_Inspection::resetAndClearAreMarkedOnThePlot()
+{
+    Child<QPlainTextEdit>("kod")->setPlainText(" SIMULATE\n GENERATE 10\n QUEUE 1\n ADVANCE 15\n DEPART 1\n"
+                                               " TERMINATE 1\n START 5\n RESET\n START 5\n CLEAR\n START 5\n END");
+    Child<QCheckBox>("SnimajTok")->setChecked(true);
+    Child<QAction>("Simuliraj1")->trigger();
+    Child<QListWidget>("IzborSerija")->item(0)->setCheckState(Qt::Checked);
+    QStringList named;
+    for (QAbstractSeries* series : Child<QChartView>("GrafikQ1")->chart()->series())
+        if (!series->name().isEmpty())
+            named << series->name();
+    QCOMPARE(named, (QStringList{"RESET", "CLEAR"}));
+    QVERIFY(Child<QChartView>("GrafikQ1")->chart()->legend()->isVisible());
 }
 
 QTEST_MAIN(tst_Inspection)

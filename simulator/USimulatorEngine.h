@@ -320,19 +320,25 @@ inline std::uint64_t WatchedChanges(const TRunState& run, std::uint32_t watches)
 /// Whether the members of a group of a block's refusal would be refused again now: RefusedAgain,
 /// asked again only when something that it reads has changed; kept in SeenRefused.
 bool RefusalStillHolds(TRunState& run, TWaitGroup& group);
+inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group);
 /// Whether every member of the group would be surely refused again now. A group of a block's
 /// refusal answers from when it was last asked if nothing that it reads has changed since; after a
 /// change its next member is retried, which, if refused, asks it again (RefusingGroup). So the
 /// scan's search makes no call: the scan's state stays in registers.
 inline bool StillRefused(const TRunState& run, const TWaitGroup& group)
 {
-    const TFacility* f = group.Facility;
-    const TStorage* s = group.Storage;
     // the usual ones first
     if (group.Refusal == rfSeize)
-        return f->Busy && !CanPreempt(*f, group.Priority);
+        return group.Facility->Busy && !CanPreempt(*group.Facility, group.Priority);
     if (group.Refusal == rfFull)
-        return s->Contents >= s->Capacity;
+        return group.Storage->Contents >= group.Storage->Capacity;
+    return OtherRefusalStillHolds(run, group);
+}
+/// StillRefused of the other questions, inline where the scan searches.
+inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group)
+{
+    const TFacility* f = group.Facility;
+    const TStorage* s = group.Storage;
     switch (group.Refusal) {
     case rfNotEmpty: return s->Contents != 0;
     case rfNotFull: return s->Contents != s->Capacity;

@@ -3,6 +3,8 @@
 // byte as zorvik-run writes them. Texts pass as bytes (Uint8Array): the page decides how to show them.
 #include "UAsm.h"
 #include "UExperiment.h"
+#include "UModelGraph.h"
+#include "UQueueTheory.h"
 #include "UResultJson.h"
 #include "USeries.h"
 #include "USimulator.h"
@@ -105,6 +107,17 @@ val Run(const std::string& source, int width, bool series)
     result.set("errorNumber", run.ErrorNumber);
     if (series)
         result.set("series", Bytes(recorder.Csv()));
+    // the model's graph: its warnings (zorvik-run --warnings) and the queueing theory beside the run
+    const TModelGraph graph = BuildModelGraph(AssembledModel());
+    val warnings = val::array();
+    for (const TModelWarning& warning : ModelWarnings(graph, AssembledModel())) {
+        val one = val::object();
+        one.set("line", warning.Line);
+        one.set("text", Bytes(warning.Text));
+        warnings.call<void>("push", one);
+    }
+    result.set("warnings", warnings);
+    result.set("theory", Bytes(TheoryText(AnalyseTheory(graph, AssembledModel(), &run))));
     return result;
 }
 /// Assembles and, when the model is clean, runs `replications` replications of it one after another, as

@@ -19,8 +19,9 @@ const gpss = {
   copyState: (state) => ({ ...state }),
   token(stream, state) {
     if (stream.sol()) {
-      // the line after a FUNCTION statement holds its points
-      state.field = state.isFunction ? "points" : "label";
+      // the lines after a FUNCTION statement that begin with a number hold its points
+      const afterFunction = state.isFunction || state.field === "points";
+      state.field = afterFunction && /[-+.\d]/.test(stream.peek() || "") ? "points" : "label";
       state.isFunction = false;
       state.operandsSeen = false;
       if (state.field === "label" && stream.peek() === "*") {

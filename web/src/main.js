@@ -113,6 +113,22 @@ function fillListing(text) {
   );
 }
 
+/// The model graph's warnings under the pages; one about a line leads to it.
+function fillWarnings(warnings) {
+  $("warnings").replaceChildren(
+    ...warnings.map(({ line, text }) => {
+      const item = document.createElement("li");
+      item.textContent = `Upozorenje: ${decode(text)}`;
+      if (line > 0) {
+        item.className = "jump";
+        item.title = `Idi na red ${line} izvornog koda`;
+        item.addEventListener("click", () => jumpTo({ line, column: 0 }));
+      }
+      return item;
+    }),
+  );
+}
+
 function fillTableList() {
   const select = $("table");
   select.replaceChildren(...state.tables.map((t, i) => new Option(t.title, String(i))));
@@ -270,6 +286,8 @@ function finishExperiment(result) {
   state.tables = [];
   fillTableList();
   fillSeriesList("");
+  fillWarnings([]);
+  $("theory").textContent = "";
   for (const { replication, errorNumber } of result.errors)
     showMessage(`Replikacija ${replication} je prekinuta greskom ${errorNumber}`);
   setStatus(`Zavrsene replikacije: ${result.completed} od ${state.replications}`, result.errors.length > 0);
@@ -285,7 +303,8 @@ function takeListing(result) {
   showPage("listing");
   if (!result.hasErrors) return true;
   state.report = state.summary = null;
-  $("report").textContent = $("summary").textContent = "";
+  $("report").textContent = $("summary").textContent = $("theory").textContent = "";
+  fillWarnings([]);
   setStatus("U modelu ima gresaka!!!", true);
   showMessage("U modelu ima gresaka!!!");
   return false;
@@ -300,6 +319,8 @@ function finishRun(result) {
   state.tables = JSON.parse(decode(result.tables));
   fillTableList();
   fillSeriesList(result.series ? decode(result.series) : "");
+  fillWarnings(result.warnings);
+  $("theory").textContent = decode(result.theory);
   const messages = result.messages.map((m) => decode(m).replace(/\r/g, "\n"));
   messages.forEach(showMessage);
   setStatus(messages.at(-1) || "", result.errorNumber !== 0);

@@ -23,7 +23,7 @@ onmessage = async (event) => {
     postMessage({ type: "fault", reason: String(error) });
     return;
   }
-  const buffers = [result.listing, result.report, result.tables, result.summary, result.series, ...(result.messages || [])]
+  const buffers = [result.listing, result.report, result.tables, result.summary, result.series, result.theory, ...(result.messages || [])]
     .filter(Boolean)
     .map((bytes) => bytes.buffer);
   postMessage({ type: "result", kind: event.data.kind, result }, buffers);

@@ -1,6 +1,6 @@
 // The engine as WebAssembly gives every example and golden model the bytes that zorvik-run writes for it:
-// the listing, the report, the result tables' JSON, the series over time and the message texts, CR LF
-// included; and an experiment's summary equals MODEL.exp.
+// the listing, the report, the result tables' JSON, the series over time, the model's warnings and the
+// message texts, CR LF included; and an experiment's summary equals MODEL.exp.
 //   node web/tests/engine.test.mjs ZORVIK_RUN WEB_DIR SOURCE_DIR
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -44,9 +44,11 @@ for (const model of models) {
     assertSameBytes(native.report, web.report, "report");
     assertSameBytes(native.tables, web.tables, "result tables");
     assertSameBytes(native.series, web.series, "series");
-    // zorvik-run shows each message on a line of its own, its carriage returns as line feeds
+    // zorvik-run shows the warnings and then each message on a line of its own, a message's carriage
+    // returns as line feeds
+    const warnings = web.warnings.map((w) => `Upozorenje: ${Buffer.from(w.text).toString("latin1")}\n`).join("");
     const messages = web.messages.map((m) => Buffer.from(m).toString("latin1").replace(/\r/g, "\n") + "\n").join("");
-    assert.equal(messages, native.stderr.toString("latin1"));
+    assert.equal(warnings + messages, native.stderr.toString("latin1"));
     assert.equal(web.errorNumber !== 0, native.status === 2);
   });
 }

@@ -13,9 +13,10 @@ export function skipUnless(ready, why) {
 }
 
 /// Runs zorvik-run on a model file or on model bytes, in a scratch folder; gives its exit status, standard
-/// error, and the listing, report, tables JSON and series CSV it wrote (null where it wrote none).
+/// error (the model's warnings, then the messages), and the listing, report, tables JSON and series CSV it
+/// wrote (null where it wrote none).
 export function nativeRun(zorvikRun, model) {
-  return inScratch(zorvikRun, model, "m.gps", ["--tables-json", "t.json", "--series", "s.csv"]);
+  return inScratch(zorvikRun, model, "m.gps", ["--tables-json", "t.json", "--series", "s.csv", "--warnings"]);
 }
 
 /// zorvik-run --replications N on a model saved as `name`: besides the above, the summary (MODEL.exp).

@@ -172,6 +172,27 @@ test("the chart of a result table draws its bars in the bars' colour, and the se
   await page.close();
 });
 
+test("the theory page sets the queueing system beside the run, and a warning leads to its line", async () => {
+  const page = await openPage();
+  await page.selectOption("#examples", "mm1.gps");
+  await page.waitForFunction(() => document.querySelector("#model-name").textContent === "(mm1.gps)");
+  await simulate(page);
+  await page.click("[data-page=theory]");
+  assert.match(await page.textContent("#theory"), /^M\/M\/1: F CLERK, Q LINE\n/);
+  assert.match(await page.textContent("#theory"), /iskoriscenost +0\.\d{4} +0\.\d{4}/);
+  assert.equal(await page.$$eval("#warnings li", (items) => items.length), 0);
+  // a block that no transaction reaches, after an unconditional TRANSFER
+  await replaceModel(page, " SIMULATE\n GENERATE 10\n TRANSFER ,OUT\n ADVANCE 5\nOUT TERMINATE 1\n START 10\n END\n");
+  await simulate(page);
+  const warnings = await page.$$eval("#warnings li", (items) => items.map((item) => item.textContent));
+  assert.equal(warnings.length, 1, warnings.join("\n"));
+  assert.match(warnings[0], /^Upozorenje: /);
+  await page.click("#warnings li.jump");
+  assert.equal(await page.textContent(".cm-activeLineGutter"), "4");
+  assert.deepEqual(page.faults, []);
+  await page.close();
+});
+
 test("an experiment of replications shows zorvik-run's summary, and Sacuvaj gives it as MODEL.exp", async () => {
   const page = await openPage();
   await page.selectOption("#examples", "shop.gps");
@@ -222,10 +243,11 @@ test("a model in the page's address loads, runs, and Veza za model writes it the
   await page.keyboard.type("* Zadatak: dva mesta više\n");
   await page.click("#link");
   const link = page.url();
+  assert.deepEqual(page.faults, []);
+  await page.close();
   const second = await openPage(link.slice(address.length));
   assert.equal(await editorText(second), "* Zadatak: dva mesta više\n" + model.toString("utf8").replace(/\r\n/g, "\n"));
-  assert.deepEqual([...page.faults, ...second.faults], []);
-  await page.close();
+  assert.deepEqual(second.faults, []);
   await second.close();
 });
 
