@@ -1,3 +1,4 @@
+// MenuKitFileDialog: file dialogs that never read a file to show it nor start in a pseudo folder.
 #include "MenuKitFileDialog.h"
 
 #include "uFolders.h"
