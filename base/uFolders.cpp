@@ -1,3 +1,4 @@
+// uFolders: pseudo file systems told apart, and the first safe folder for a dialog to start in.
 #include "uFolders.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of which folders a file dialog may start in.
 #include "uFolders.h"
 
 #include <cstdlib>

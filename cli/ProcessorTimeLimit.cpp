@@ -1,3 +1,4 @@
+// ProcessorTimeLimit: the processor-time timer behind --timeout and the flag its signal sets.
 #include "ProcessorTimeLimit.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// MenuKitFileDialog: file dialogs that never read a file to show it nor start in a pseudo folder.
 #include "MenuKitFileDialog.h"
 
 #include "uFolders.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QStyle>
 
 namespace {
@@ -61,7 +63,15 @@ QString SafeDialogFolder(const QStringList& folders)
     return QFile::decodeName(QByteArray::fromStdString(SafeStartFolder(candidates)));
 }
 
-void UseQuietIcons(QFileDialog& dialog) { dialog.setIconProvider(&QuietIconProvider()); }
+void UseQuietIcons(QFileDialog& dialog)
+{
+    // on the dialog's own model: QFileDialog::setIconProvider also refills the side bar, whose
+    // selection then names the folder on the accept button in place of the dialog's own label
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        model->setIconProvider(&QuietIconProvider());
+    else
+        dialog.setIconProvider(&QuietIconProvider());
+}
 
 void LeavePseudoFolder(QFileDialog& dialog, const QStringList& folders)
 {

@@ -14,6 +14,15 @@
 
 extern "C" gvplugin_library_t gvplugin_dot_layout_LTX_library;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Graphviz's dot layout (Debian 12's 2.42) keeps a few hundred bytes of every graph with a cycle of more
+// than two blocks; they are its own, beyond the reach of gvFreeLayout and agclose.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgvc.so\nleak:libcgraph.so\nleak:libgvplugin_dot_layout.so\n";
+}
+#endif
+
 namespace {
 
 constexpr double kTextSize = 10;

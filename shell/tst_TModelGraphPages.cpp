@@ -1,5 +1,7 @@
 // Tests of the diagram and theory pages: menu items, clicks that find lines, warnings, zoom, saving.
 #include "MainModelGraph.h"
+#include "tst_BuiltInForm.h"
+#include "tst_MessageAnswerer.h"
 
 #include "UAsm.h"
 #include "USimulator.h"
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <clocale>
 
 namespace {
 
@@ -43,7 +47,7 @@ const char* const kShop =
     " ADVANCE 90,FN$EXP\n"
     " RELEASE FAC\n"
     " TERMINATE 1\n"
-    " GENERATE 5000\n"
+    " GENERATE 90000\n"          // after the run has ended
     " RELEASE 9\n"               // 9, line 14
     " TERMINATE\n"
     " START 200\n"
@@ -63,6 +67,7 @@ private slots:
     void zoomStaysWithinItsBoundsAndAWholeViewFits();
     void savesAsSvgAndAsPngAndSaysWhenItCannot();
     void aModelWithErrorsEmptiesThePages();
+    void theMainWindowDrawsTheModelAfterEverySimulate();
 
 private:
     QWidget* owner_ = nullptr;
@@ -232,6 +237,43 @@ void tst_TModelGraphPages::aModelWithErrorsEmptiesThePages()
     QVERIFY(Assemble(kShop));
     pages_->SimulateDone({"No errors detected"});
     QVERIFY(pages_->Svg().find("data-kind=\"SEIZE\"") != std::string::npos);
+}
+
+void tst_TModelGraphPages::theMainWindowDrawsTheModelAfterEverySimulate()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    QTemporaryDir dir;
+    QVERIFY(CopyMessageFiles(dir));
+    const QString oldCurrent = QDir::currentPath();
+    std::unique_ptr<TAForm> form = BuiltInForm(dir);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    TMessageAnswerer answerer;
+    answerer.Start();
+    auto* kod = form->findChild<QPlainTextEdit*>("kod");
+    auto* window = form->findChild<QWidget*>("DijagramModela");
+    QVERIFY(kod && window);
+    auto* theory = window->findChild<QPlainTextEdit*>("Teorija");
+    auto* warnings = form->findChild<QListWidget*>("Upozorenja");
+    QVERIFY(theory && warnings);
+    // the five pages of the page control stay as they are
+    QCOMPARE(form->findChild<QTabWidget*>("PageControl")->count(), 5);
+
+    kod->setPlainText(QString::fromLatin1(kShop));
+    form->findChild<QAction*>("Simuliraj1")->trigger();
+    QTRY_VERIFY2(answerer.Messages.contains("Simulacija je uspesno zavrsena"),
+                 qPrintable(answerer.Messages.join("|") + form->findChild<QPlainTextEdit*>("greske")->toPlainText().right(200)));
+    QTRY_VERIFY(theory->toPlainText().startsWith("M/M/1: F FAC, Q LIN"));
+    QCOMPARE(warnings->count(), 1);
+    QVERIFY(!warnings->isHidden());
+
+    // another model in the editor: the pages no longer show the old one
+    form->AMNovi();
+    QVERIFY(!theory->toPlainText().startsWith("M/M/1"));
+    QCOMPARE(warnings->count(), 0);
+    answerer.Stop();
+    form.reset();
+    QDir::setCurrent(oldCurrent);
 }
 
 QTEST_MAIN(tst_TModelGraphPages)

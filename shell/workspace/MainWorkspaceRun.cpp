@@ -21,7 +21,6 @@ void TRunWatch::Plan(const TAssembledModel& model)
         batchAt_[static_cast<size_t>(i)] = batches;
         countAt_[static_cast<size_t>(i)] = count;
     }
-    batches_ = batches;
     batchCount_.store(batches, std::memory_order_relaxed);
 }
 

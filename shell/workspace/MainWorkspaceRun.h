@@ -62,7 +62,6 @@ private:
     const TAssembledModel* planned_ = nullptr;
     std::vector<int> batchAt_;       ///< [statement]: the batches begun at or before it
     std::vector<std::int64_t> countAt_;   ///< [statement]: the count of the last START at or before it
-    int batches_ = 0;
     int cursor_ = -1;
 };
 

@@ -1,5 +1,6 @@
-// The ZORVIK page: the model's editor, the Simulate command run by the engine in a worker, and the pages
-// of the results: the listing, the report, and the result tables with their charts.
+// The ZORVIK page: the model's editor, Simulate and Eksperiment run by the engine in a worker, and the
+// pages of the results: the listing, the report, the result tables with their charts, the series over
+// time, the queueing theory and an experiment's summary.
 import { basicSetup, EditorView } from "codemirror";
 import { EditorSelection, Prec } from "@codemirror/state";
 import { keymap } from "@codemirror/view";
@@ -14,7 +15,7 @@ import { bars, dataKinds } from "./tables.js";
 Chart.register(BarController, BarElement, CategoryScale, LinearScale, LineController, LineElement, PointElement, Tooltip);
 
 const $ = (id) => document.getElementById(id);
-const BAR_COLOUR = "rgb(0, 0, 255)";
+const BAR_COLOUR = "rgb(0, 0, 255)";   // the window's bars are blue; the series' lines are too
 
 const state = {
   name: "model",        // the model's name without its extension, for the saved files
