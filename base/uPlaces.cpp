@@ -3,7 +3,10 @@
 
 #include "uFileWrite.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -33,6 +36,21 @@ void MakeFolder(const std::string& dir)
         throw EInOutError("Ne moze da se napravi direktorijum \"" + dir + "\": " + ec.message());
 }
 
+constexpr std::string_view kTempPrefix = ".zorvik-";
+
+// The temporary model of a window that has ended: a window leaves its model behind when the model
+// had errors, and every window names its own, so without this they would pile up.
+bool IsLeftByAnEndedWindow(const std::string& name, const std::string& own)
+{
+    if (name.size() <= kTempPrefix.size() + 4 || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".gps") != 0 || name == own)
+        return false;
+    const std::string digits = name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - 4);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return ::kill(static_cast<pid_t>(std::stol(digits)), 0) != 0 && errno == ESRCH;
+}
+
 }   // namespace
 
 std::string FindDataDir(const std::string& programDir)
@@ -58,7 +76,7 @@ TProgramPlaces FindProgramPlaces(const std::string& programDir, const std::strin
     } else {
         places.StateDir = Folder(userDataDir);
         places.ConfigDir = Folder(userConfigDir);
-        places.TempBase = ".zorvik-" + std::to_string(pid);
+        places.TempBase = std::string(kTempPrefix) + std::to_string(pid);
     }
     return places;
 }
@@ -68,8 +86,12 @@ void PrepareUserFolders(const TProgramPlaces& places)
     if (places.OwnFolder)
         return;
     MakeFolder(places.ConfigDir);
-    const fs::path diagrams = fs::path(places.StateDir) / "BlokDijagram";
     std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(places.StateDir, ec))
+        if (IsLeftByAnEndedWindow(entry.path().filename().string(), places.TempBase + ".gps") &&
+            entry.is_regular_file(ec))
+            fs::remove(entry.path(), ec);
+    const fs::path diagrams = fs::path(places.StateDir) / "BlokDijagram";
     const bool first = !fs::exists(diagrams, ec);
     MakeFolder(diagrams.string());
     MakeFolder(places.StateDir + "BlokDijagrami");

@@ -26,5 +26,6 @@ TProgramPlaces FindProgramPlaces(const std::string& programDir, const std::strin
                                  const std::string& userConfigDir, long pid);
 
 /// Creates the user's folders of an installed program and, the first time, puts the example
-/// diagrams into its diagram folder. Throws EInOutError when a folder cannot be made.
+/// diagrams into its diagram folder; removes the temporary models of windows that have ended. Throws
+/// EInOutError when a folder cannot be made.
 void PrepareUserFolders(const TProgramPlaces& places);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -95,4 +96,30 @@ TEST_F(PlacesTest, WithoutDataAnywhereTheProgramFolderIsNamed)
     fs::create_directories(root_ / "lone/bin");
     EXPECT_EQ(FindDataDir(Dir("lone/bin")), Dir("lone/bin"));
     EXPECT_EQ(FindDataDir((root_ / "lone/bin").string()), Dir("lone/bin"));   // with or without the "/"
+}
+
+TEST_F(PlacesTest, AStartRemovesOnlyTheTemporaryModelsOfEndedWindows)
+{
+    fs::create_directories(root_ / "prefix/bin");
+    PutData("prefix/share/zorvik");
+    const TProgramPlaces places = Places("prefix/bin");
+    const pid_t ended = ::fork();   // a process number that no process has once it is reaped
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string state = Dir("home/data/zorvik");
+    fs::create_directories(state);
+    const std::string endedModel = ".zorvik-" + std::to_string(ended) + ".gps";
+    const std::string liveModel = ".zorvik-" + std::to_string(::getppid()) + ".gps";
+    const std::vector<std::string> kept = {liveModel, places.TempBase + ".gps", ".zorvik-x1.gps",
+                                           ".zorvik-" + std::to_string(ended) + ".txt", "moj.gps"};
+    for (const std::string& name : kept)
+        WriteFileReplacing(state + name, name);
+    WriteFileReplacing(state + endedModel, endedModel);
+
+    PrepareUserFolders(places);
+    EXPECT_FALSE(fs::exists(state + endedModel));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(state + name)) << name;
 }
