@@ -6,6 +6,7 @@
 //   series-bench [--repeat N] [MODEL.gps ...]
 //
 // Without models it runs the long W6 shop (10^7 block entries) and the W2 storage at 10^6 terminations.
+#include "BenchHost.h"
 #include "UAsm.h"
 #include "USeries.h"
 #include "USimulator.h"
@@ -26,17 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TQuietHost : public TSimulatorHost {
-public:
-    void ShowMessage(const std::string& text) override
-    {
-        if (text.rfind("****", 0) == 0)
-            std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    void Beep() override {}
-    int HostWidth() const override { return 800; }
-};
 
 struct TFigures {
     double Seconds = 0;

@@ -26,6 +26,7 @@
 // w3_mm1.cpp, w7_test.cpp, w8_gate.cpp, w9_link.cpp); by default ../shared/perf/limit beside the
 // source root. They are compiled with g++ -O2 into the build folder; without them the ratios are
 // left out.
+#include "BenchHost.h"
 #include "TModelMaker.h"
 #include "UAsm.h"
 #include "USimulator.h"
@@ -54,18 +55,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Shows nothing but the error messages: a workload that stops is worth knowing about.
-class TQuietHost : public TSimulatorHost {
-public:
-    void ShowMessage(const std::string& text) override
-    {
-        if (text.rfind("****", 0) == 0)
-            std::cerr << text << '\n';
-    }
-    void Beep() override {}
-    int HostWidth() const override { return 800; }
-};
 
 struct TFigures {
     std::int64_t Terminations = 0;

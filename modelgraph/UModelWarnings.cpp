@@ -1,5 +1,6 @@
 // The warnings that the model's graph shows: what the run would not stop on but a student should see.
 #include "UModelGraph.h"
+#include "USimulator.h"
 
 #include <algorithm>
 #include <map>
@@ -104,19 +105,6 @@ bool StaticValue(const TModelGraph& g, const TAssembledModel& model, const TOper
         return !Changes(g, scChains, n);
     default:
         return false;
-    }
-}
-
-bool Relation(int relation, double a, double b)
-{
-    switch (relation) {
-    case 1: return a > b;
-    case 2: return a >= b;
-    case 3: return a == b;
-    case 4: return a != b;
-    case 5: return a < b;
-    case 6: return a <= b;
-    default: return true;
     }
 }
 
@@ -243,7 +231,7 @@ std::vector<TModelWarning> ModelWarnings(const TModelGraph& g, const TAssembledM
                     st = &s;
             double a = 0, b = 0;
             if (st && StaticValue(g, model, st->Operands[2], a) && StaticValue(g, model, st->Operands[3], b) &&
-                !Relation(st->Operands[1].Value, a, b))
+                !RelationHolds(st->Operands[1].Value, a, b).value_or(true))
                 warn(node, "uslov cita samo ono sto nista u modelu ne menja: nije ispunjen i nikad nece biti");
         }
     }

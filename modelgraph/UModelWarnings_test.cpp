@@ -75,8 +75,9 @@ TEST(ModelWarnings, EachFaultIsWarnedAboutWithItsBlockLineAndReason)
         EXPECT_EQ(w[0].Block, c.Block);
         EXPECT_EQ(w[0].Line, c.Line);
         EXPECT_NE(w[0].Text.find(c.Says), std::string::npos) << w[0].Text;
-        if (c.Block)
+        if (c.Block) {
             EXPECT_EQ(w[0].Text.rfind("Blok " + std::to_string(c.Block) + " (", 0), 0u) << w[0].Text;
+        }
     }
 }
 

@@ -134,8 +134,9 @@ TEST(QueueRecognition, EachTextbookSystemIsRecognisedFromItsBlocks)
         EXPECT_EQ(s.Kind, c.Kind);
         EXPECT_EQ(s.Servers, c.Servers);
         EXPECT_NEAR(s.ServiceMean, c.ServiceMean, 0.01);
-        if (c.ServiceVariance >= 0)
+        if (c.ServiceVariance >= 0) {
             EXPECT_NEAR(s.ServiceVariance, c.ServiceVariance, 0.01);
+        }
         EXPECT_FALSE(s.Why.empty());
         EXPECT_TRUE(r.NotRecognised.empty()) << r.NotRecognised.front();
     }

@@ -293,6 +293,21 @@ struct TRunState {
     std::array<std::uint64_t, wkKinds> Changes{};
 };
 
+/// Whether `a R b` holds for a TEST's relation code R (1 G, 2 GE, 3 E, 4 NE, 5 L, 6 LE); none for
+/// any other code.
+constexpr std::optional<bool> RelationHolds(int relation, double a, double b)
+{
+    switch (relation) {
+    case 1: return a > b;
+    case 2: return a >= b;
+    case 3: return a == b;
+    case 4: return a != b;
+    case 5: return a < b;
+    case 6: return a <= b;
+    default: return std::nullopt;
+    }
+}
+
 /// The simulator's single run state.
 TRunState& RunState();
 

@@ -143,17 +143,10 @@ void BlockTransfer(TRunState& run, TBlock& block, std::int32_t k)
 
 bool Relation(TRunState& run, std::int32_t r, double a, double b)
 {
-    switch (r) {
-    case 1: return a > b;
-    case 2: return a >= b;
-    case 3: return a == b;
-    case 4: return a != b;
-    case 5: return a < b;
-    case 6: return a <= b;
-    default:
-        SimulationError(run, 24);
-        return false;
-    }
+    if (const std::optional<bool> holds = RelationHolds(r, a, b))
+        return *holds;
+    SimulationError(run, 24);
+    return false;
 }
 
 
