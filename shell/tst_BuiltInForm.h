@@ -4,9 +4,13 @@
 
 #include "Main.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
+#include <QtTest>
 
+#include <clocale>
 #include <memory>
 
 /// Copies the message files from the source tree (ZORVIK_SOURCE_DIR) into `dir`; false when it
@@ -26,4 +30,30 @@ inline bool CopyMessageFiles(const QTemporaryDir& dir)
 inline std::unique_ptr<TAForm> BuiltInForm(const QTemporaryDir& dir)
 {
     return std::make_unique<TAForm>(BuiltInEngine(), dir.path().toStdString() + "/");
+}
+
+/// Opens the main window over the built-in engine in a new scratch program folder, which becomes the
+/// start directory too, so that the list file "ZORVIK.ini" lies there and not in the build's program
+/// folder; `oldCurrent` receives the directory to go back to. False when a step fails.
+inline bool OpenBuiltInForm(std::unique_ptr<QTemporaryDir>& dir, std::unique_ptr<TAForm>& form,
+                            QString& oldCurrent, QSize size = QSize(1000, 700))
+{
+    std::setlocale(LC_NUMERIC, "C");
+    dir = std::make_unique<QTemporaryDir>();
+    oldCurrent = QDir::currentPath();
+    if (!dir->isValid() || !QDir::setCurrent(dir->path()) || !CopyMessageFiles(*dir))
+        return false;
+    form = BuiltInForm(*dir);
+    form->resize(size);
+    form->show();
+    return QTest::qWaitForWindowExposed(form.get());
+}
+
+/// Closes what OpenBuiltInForm opened and goes back to the start directory of before.
+inline void CloseBuiltInForm(std::unique_ptr<QTemporaryDir>& dir, std::unique_ptr<TAForm>& form,
+                             const QString& oldCurrent)
+{
+    form.reset();
+    QDir::setCurrent(oldCurrent);
+    dir.reset();
 }

@@ -66,16 +66,7 @@ private:
 
 void tst_HostileText::init()
 {
-    std::setlocale(LC_NUMERIC, "C");
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    oldCurrent_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    QVERIFY(CopyMessageFiles(*dir_));
-    form_ = BuiltInForm(*dir_);
-    form_->resize(1000, 700);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(OpenBuiltInForm(dir_, form_, oldCurrent_));
 
     answerer_.Start();
 }
@@ -83,9 +74,7 @@ void tst_HostileText::init()
 void tst_HostileText::cleanup()
 {
     answerer_.Stop();
-    form_.reset();
-    QDir::setCurrent(oldCurrent_);
-    dir_.reset();
+    CloseBuiltInForm(dir_, form_, oldCurrent_);
 }
 
 void tst_HostileText::opensAssemblesAndShowsTheFirstError_data()

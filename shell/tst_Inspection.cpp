@@ -54,25 +54,20 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TAForm> form_;
+    QString oldCurrent_;
     TMessageAnswerer answerer_;
 };
 
 void tst_Inspection::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(CopyMessageFiles(*dir_));
-    form_ = BuiltInForm(*dir_);
-    form_->resize(1100, 800);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(OpenBuiltInForm(dir_, form_, oldCurrent_, QSize(1100, 800)));
     answerer_.Start();
 }
 
 void tst_Inspection::cleanup()
 {
     answerer_.Stop();
-    form_.reset();
-    dir_.reset();
+    CloseBuiltInForm(dir_, form_, oldCurrent_);
 }
 
 void tst_Inspection::LoadShop()

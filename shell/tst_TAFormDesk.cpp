@@ -90,16 +90,7 @@ private:
 
 void tst_TAFormDesk::init()
 {
-    std::setlocale(LC_NUMERIC, "C");
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    oldCurrent_ = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir_->path()));
-    QVERIFY(CopyMessageFiles(*dir_));
-    form_ = BuiltInForm(*dir_);
-    form_->resize(1000, 700);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(OpenBuiltInForm(dir_, form_, oldCurrent_));
     messages_.clear();
     statusAtMessage_.clear();
     buttons_.clear();
@@ -134,9 +125,7 @@ void tst_TAFormDesk::cleanup()
     during_.disconnect();
     answerer_.stop();
     answerer_.disconnect();
-    form_.reset();
-    QDir::setCurrent(oldCurrent_);
-    dir_.reset();
+    CloseBuiltInForm(dir_, form_, oldCurrent_);
 }
 
 void tst_TAFormDesk::WhileRunning(std::function<bool()> ready, std::function<void()> check)

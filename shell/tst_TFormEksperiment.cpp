@@ -86,23 +86,18 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TAForm> form_;
+    QString oldCurrent_;
 };
 
 void tst_TFormEksperiment::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(CopyMessageFiles(*dir_));
-    form_ = BuiltInForm(*dir_);
-    form_->resize(1000, 700);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(OpenBuiltInForm(dir_, form_, oldCurrent_));
     In<QPlainTextEdit>(*form_, "kod")->setPlainText(kShop);
 }
 
 void tst_TFormEksperiment::cleanup()
 {
-    form_.reset();
-    dir_.reset();
+    CloseBuiltInForm(dir_, form_, oldCurrent_);
 }
 
 void tst_TFormEksperiment::RunExperiment(int count, int jobs)

@@ -241,13 +241,10 @@ void tst_TModelGraphPages::aModelWithErrorsEmptiesThePages()
 
 void tst_TModelGraphPages::theMainWindowDrawsTheModelAfterEverySimulate()
 {
-    std::setlocale(LC_NUMERIC, "C");
-    QTemporaryDir dir;
-    QVERIFY(CopyMessageFiles(dir));
-    const QString oldCurrent = QDir::currentPath();
-    std::unique_ptr<TAForm> form = BuiltInForm(dir);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TAForm> form;
+    QString oldCurrent;
+    QVERIFY(OpenBuiltInForm(dir, form, oldCurrent));
     TMessageAnswerer answerer;
     answerer.Start();
     auto* kod = form->findChild<QPlainTextEdit*>("kod");
@@ -272,8 +269,7 @@ void tst_TModelGraphPages::theMainWindowDrawsTheModelAfterEverySimulate()
     QVERIFY(!theory->toPlainText().startsWith("M/M/1"));
     QCOMPARE(warnings->count(), 0);
     answerer.Stop();
-    form.reset();
-    QDir::setCurrent(oldCurrent);
+    CloseBuiltInForm(dir, form, oldCurrent);
 }
 
 QTEST_MAIN(tst_TModelGraphPages)
