@@ -8,7 +8,7 @@
 #include "zorvik-run-graph.h"
 #include "uFileWrite.h"
 #include "uPlaces.h"
-#include "zorvik-run-inspect.h"
+#include "zorvik-run-probe.h"
 
 #include <CLI/CLI.hpp>
 

@@ -3,7 +3,7 @@
 #include "MainModelGraph.h"
 
 #include "MainEditor.h"
-#include "MainInspection.h"
+#include "MainProbe.h"
 #include "MenuKitDialogs.h"
 #include "uFile.h"
 #include "uFileWrite.h"

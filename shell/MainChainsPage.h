@@ -2,7 +2,7 @@
 // transaction waits, with the buttons that move a run in steps.
 #pragma once
 
-#include "UInspect.h"
+#include "UProbe.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // USeries: recording a run's series as it goes, and thinning a series that grows too long.
 #include "USeries.h"
 
-#include "UInspect.h"
+#include "UProbe.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-// MainInspection: runs in steps, their stops handed between the run's thread and the window's, and
+// MainProbe: runs in steps, their stops handed between the run's thread and the window's, and
 // the breakpoints in the editor's margin.
-#include "MainInspection.h"
+#include "MainProbe.h"
 
 #include "MainChainsPage.h"
 #include "MainEditor.h"

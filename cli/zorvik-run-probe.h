@@ -1,4 +1,4 @@
-// zorvik-run-inspect: the batch runner's options that look inside a run: a trace of its block
+// zorvik-run-probe: the batch runner's options that look inside a run: a trace of its block
 // entries, its series over time, and its state at a clock time.
 #pragma once
 

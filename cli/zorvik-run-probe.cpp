@@ -1,8 +1,8 @@
-// zorvik-run-inspect: --trace, --series and --snapshot-at over the inspection core.
-#include "zorvik-run-inspect.h"
+// zorvik-run-probe: --trace, --series and --snapshot-at over the inspection core.
+#include "zorvik-run-probe.h"
 
 #include "ProcessorTimeLimit.h"
-#include "UInspect.h"
+#include "UProbe.h"
 #include "USeries.h"
 #include "uFileWrite.h"
 

@@ -1,5 +1,5 @@
-// MainWorkspaceInspect: runs in steps and recorded runs for the workspace.
-#include "MainWorkspaceInspect.h"
+// MainWorkspaceProbe: runs in steps and recorded runs for the workspace.
+#include "MainWorkspaceProbe.h"
 
 #include "MainWorkspaceText.h"
 #include "UAsm.h"

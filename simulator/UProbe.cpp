@@ -1,5 +1,5 @@
-// UInspect: the snapshot of a run, the reasons of its waiting transactions, and its stops.
-#include "UInspect.h"
+// UProbe: the snapshot of a run, the reasons of its waiting transactions, and its stops.
+#include "UProbe.h"
 
 #include "USimulatorEngine.h"
 

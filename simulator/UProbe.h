@@ -1,4 +1,4 @@
-// UInspect: seeing inside a run: its state at a stop, why each waiting transaction waits, and where a
+// UProbe: seeing inside a run: its state at a stop, why each waiting transaction waits, and where a
 // stepped run stops. The window and the command line read a run through this one interface.
 //
 // An inspected run goes on the plain scan (TRunState::Reference), whose results are those of the

@@ -1,6 +1,6 @@
 // The inspection of a run: the snapshot's chains against hand-worked runs, the reasons of waiting
 // transactions, the stops, and a stepped run that must end with the ordinary run's report.
-#include "UInspect.h"
+#include "UProbe.h"
 #include "USimulatorTestSupport.h"
 
 #include <gtest/gtest.h>

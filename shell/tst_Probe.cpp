@@ -4,7 +4,7 @@
 #include "Main.h"
 #include "MainChainsPage.h"
 #include "MainEditor.h"
-#include "MainInspection.h"
+#include "MainProbe.h"
 #include "MainSeriesPage.h"
 #include "tst_BuiltInForm.h"
 #include "tst_MessageAnswerer.h"
@@ -26,7 +26,7 @@
 
 #include <functional>
 
-class tst_Inspection : public QObject {
+class tst_Probe : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -58,26 +58,26 @@ private:
     TMessageAnswerer answerer_;
 };
 
-void tst_Inspection::init()
+void tst_Probe::init()
 {
     QVERIFY(OpenBuiltInForm(dir_, form_, oldCurrent_, QSize(1100, 800)));
     answerer_.Start();
 }
 
-void tst_Inspection::cleanup()
+void tst_Probe::cleanup()
 {
     answerer_.Stop();
     CloseBuiltInForm(dir_, form_, oldCurrent_);
 }
 
-void tst_Inspection::LoadShop()
+void tst_Probe::LoadShop()
 {
     QFile model(qEnvironmentVariable("ZORVIK_SOURCE_DIR") + "/examples/shop.gps");
     QVERIFY(model.open(QIODevice::ReadOnly));
     Child<QPlainTextEdit>("kod")->setPlainText(QString::fromLatin1(model.readAll()));
 }
 
-int tst_Inspection::Step(const std::function<void(int)>& atStop)
+int tst_Probe::Step(const std::function<void(int)>& atStop)
 {
     TInspection& inspection = form_->Inspection();
     int stops = 0;
@@ -94,7 +94,7 @@ int tst_Inspection::Step(const std::function<void(int)>& atStop)
     return stops;
 }
 
-void tst_Inspection::aSteppedShopShowsItsChainsAndWhyACustomerWaits()
+void tst_Probe::aSteppedShopShowsItsChainsAndWhyACustomerWaits()
 {
     LoadShop();
     Child<QAction>("Simuliraj1")->trigger();
@@ -143,7 +143,7 @@ void tst_Inspection::aSteppedShopShowsItsChainsAndWhyACustomerWaits()
     QVERIFY(Child<QLabel>("StanjeLanaca")->text().startsWith("Simulacija je zavrsena"));
 }
 
-void tst_Inspection::aBreakpointStopsTheRunAndZaustaviEndsIt()
+void tst_Probe::aBreakpointStopsTheRunAndZaustaviEndsIt()
 {
     LoadShop();
     TInspection& inspection = form_->Inspection();
@@ -169,7 +169,7 @@ void tst_Inspection::aBreakpointStopsTheRunAndZaustaviEndsIt()
     QVERIFY(Child<QAction>("Simuliraj1")->isEnabled());
 }
 
-void tst_Inspection::theWindowsStopEndsARunThatWaitsAtAStop()
+void tst_Probe::theWindowsStopEndsARunThatWaitsAtAStop()
 {
     LoadShop();
     const int stops = Step([&](int) {
@@ -182,7 +182,7 @@ void tst_Inspection::theWindowsStopEndsARunThatWaitsAtAStop()
     QVERIFY(Child<QAction>("Simuliraj1")->isEnabled());
 }
 
-void tst_Inspection::theLineOverTimeIsPlottedAndSavedAsCsv()
+void tst_Probe::theLineOverTimeIsPlottedAndSavedAsCsv()
 {
     LoadShop();
     TInspection& inspection = form_->Inspection();
@@ -216,7 +216,7 @@ void tst_Inspection::theLineOverTimeIsPlottedAndSavedAsCsv()
     QCOMPARE(bytes, QByteArray::fromStdString(inspection.Engine().Series()->Csv()));
 }
 
-void tst_Inspection::resetAndClearAreMarkedOnThePlot()
+void tst_Probe::resetAndClearAreMarkedOnThePlot()
 {
     Child<QPlainTextEdit>("kod")->setPlainText(" SIMULATE\n GENERATE 10\n QUEUE 1\n ADVANCE 15\n DEPART 1\n"
                                                " TERMINATE 1\n START 5\n RESET\n START 5\n CLEAR\n START 5\n END");
@@ -231,5 +231,5 @@ void tst_Inspection::resetAndClearAreMarkedOnThePlot()
     QVERIFY(Child<QChartView>("GrafikQ1")->chart()->legend()->isVisible());
 }
 
-QTEST_MAIN(tst_Inspection)
-#include "tst_Inspection.moc"
+QTEST_MAIN(tst_Probe)
+#include "tst_Probe.moc"

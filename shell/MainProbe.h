@@ -1,4 +1,4 @@
-// MainInspection: the main window's look inside a run: "Simulacija -> Korak po korak", breakpoints
+// MainProbe: the main window's look inside a run: "Simulacija -> Korak po korak", breakpoints
 // in the editor's line-number margin, the pages "Lanci" and "Kroz vreme", and the engine that runs
 // in steps.
 //
@@ -7,7 +7,7 @@
 // stop answers; the inspector's rules are changed only while it waits.
 #pragma once
 
-#include "MainWorkspaceInspect.h"
+#include "MainWorkspaceProbe.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,10 +1,10 @@
-// MainWorkspaceInspect: the workspace's engine with a look inside its runs: a run in steps under an
+// MainWorkspaceProbe: the workspace's engine with a look inside its runs: a run in steps under an
 // inspector, and the series of a run when they are asked for. Without either, every call goes to
 // the engine it wraps, unchanged.
 #pragma once
 
 #include "MainWorkspace.h"
-#include "UInspect.h"
+#include "UProbe.h"
 #include "USeries.h"
 
 #include <atomic>
