@@ -10,6 +10,7 @@
 #include <vector>
 
 struct TTransaction;
+struct TFunctionEntity;
 
 /// An SNA reference as the simulator evaluates it.
 struct TSnaRef {
@@ -50,6 +51,9 @@ struct TBlock {
     /// The block numbered one higher, none when there is none: where a transaction goes on to
     /// after entering this block plainly. Set when a batch has prepared its blocks.
     TBlock* Following = nullptr;
+    /// ADVANCE and GENERATE: the function that B names directly, by a number inside the table, if it
+    /// is defined; set with Following. A function's record, once made, stays for the whole run.
+    TFunctionEntity* SpreadFunction = nullptr;
     /// GENERATE only, chosen when the block is prepared: its operands A, C, D and E are plain
     /// numbers (then these), so that an arrival evaluates only B; B names a function (A times it).
     bool PlainArrival = false;

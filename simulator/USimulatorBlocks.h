@@ -336,7 +336,7 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poEntere
     case peAdvance:
         return Advance(run, x, &from, block, k, n, block.PlainB) ? poLeft : poRefused;
     case peAdvanceFunction:
-        return AdvanceTimesFunction(run, x, &from, block, k, n, EvaluateReference(run, block.Operands[2]))
+        return AdvanceTimesFunction(run, x, &from, block, k, n, EvaluateSpread(run, block))
             ? poLeft : poRefused;
     case peTerminate:
         Terminate(run, x, n);
