@@ -83,12 +83,48 @@ inline double PerPositive(double amount, std::int64_t divisor)
     return divisor > 0 ? amount / divisor : 0;
 }
 
+/// A facility's busy time, or the area under the contents of a storage, a queue or a user chain: the
+/// sum over the changes of the time since the one before times the level held meanwhile. Both are
+/// whole numbers, so the sum is kept whole while it and every step lie within 0..2^53, where a sum of
+/// reals is exact and so the same number. The first step that would leave that range turns it, for
+/// good, into the sum of reals it equals, and every later step is added as a real: the averages read
+/// the same bits as if it had been summed as reals from the start.
+class TTimeSum {
+public:
+    TTimeSum() = default;
+    TTimeSum(double value) { *this = value; }
+    TTimeSum& operator=(double value);
+    operator double() const { return limit_ ? static_cast<double>(whole_) : real_; }
+
+    /// The level `level` was held from `since` to `now`.
+    void Add(std::int32_t now, std::int32_t since, std::int32_t level)
+    {
+        // two's complement products and sums: a negative step or sum lands above the limit
+        const std::uint64_t step = static_cast<std::uint64_t>(std::int64_t{now} - since) *
+                                   static_cast<std::uint64_t>(std::int64_t{level});
+        const std::uint64_t sum = whole_ + step;
+        if (sum < limit_) [[likely]]
+            whole_ = sum;
+        else
+            AddAsReal(sum);
+    }
+
+private:
+    static constexpr std::uint64_t kExactUpTo = std::uint64_t{1} << 53;
+    /// Adds the step that made `sum` as a real, the sum turning real first if it is whole.
+    void AddAsReal(std::uint64_t sum);
+
+    std::uint64_t whole_ = 0;                 ///< the sum while it is whole (0..2^53)
+    std::uint64_t limit_ = kExactUpTo + 1;    ///< whole sums below it stay whole; 0 once the sum is real
+    double real_ = 0;                         ///< the sum once it is real
+};
+
 struct TFacility {
     std::uint8_t Busy = 0;            ///< SNA F
     std::int64_t Entries = 0;         ///< SNA FC
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
-    double BusyTime = 0;              ///< up to LastChange
+    TTimeSum BusyTime;                ///< up to LastChange
     TTransaction* Holder = nullptr;   ///< the last seizer; none once that transaction is destroyed
     std::int32_t Seizers = 0;         ///< holding or preempted
     std::int32_t Preempted = 0;       ///< transactions on the preempted stack
@@ -106,7 +142,7 @@ struct TStorage {
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     std::int32_t CapacityAtChange = 0;   ///< Capacity as the last change found it; 0 divides nothing
-    double Area = 0;                  ///< contents times time, up to LastChange
+    TTimeSum Area;                    ///< contents times time, up to LastChange
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA SA
     double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA ST
@@ -123,7 +159,7 @@ struct TQueueEntity {
     std::int64_t ZeroEntries = 0;     ///< SNA QZ
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
-    double Area = 0;                  ///< contents times time, up to LastChange
+    TTimeSum Area;                    ///< contents times time, up to LastChange
     double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA QA
@@ -180,7 +216,7 @@ struct TUserChain {
     std::int32_t MaxContents = 0;     ///< SNA CM
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
-    double Area = 0;                  ///< contents times time, up to LastChange
+    TTimeSum Area;                    ///< contents times time, up to LastChange
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA CA
     double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA CT

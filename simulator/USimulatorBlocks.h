@@ -24,17 +24,11 @@ inline void Accept(TTransaction& x, std::int32_t k)
 
 // ---- the statistics of facilities, storages, queues and user chains
 
-/// The time since the last change.
-inline double Elapsed(const TRunState& run, std::int32_t lastChange)
-{
-    return static_cast<double>(run.RelativeClock) - lastChange;
-}
-
 // A change keeps what the averages divide by; they are worked out when read (UEntityStore.h).
 
 inline void UpdateBusyTime(const TRunState& run, TFacility& f)
 {
-    f.BusyTime += Elapsed(run, f.LastChange) * f.Busy;
+    f.BusyTime.Add(run.RelativeClock, f.LastChange, f.Busy);
     f.LastChange = run.RelativeClock;
     f.EntriesAtChange = f.Entries;
 }
@@ -43,7 +37,7 @@ inline void UpdateBusyTime(const TRunState& run, TFacility& f)
 template <typename Entity>
 inline void UpdateArea(const TRunState& run, Entity& e)
 {
-    e.Area += Elapsed(run, e.LastChange) * e.Contents;
+    e.Area.Add(run.RelativeClock, e.LastChange, e.Contents);
     e.LastChange = run.RelativeClock;
     e.EntriesAtChange = e.Entries;
 }
