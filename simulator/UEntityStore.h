@@ -10,6 +10,9 @@
 #include <vector>
 
 struct TTransaction;
+struct TFacility;
+struct TStorage;
+struct TQueueEntity;
 struct TFunctionEntity;
 
 /// An SNA reference as the simulator evaluates it.
@@ -48,6 +51,11 @@ struct TBlock {
     std::int32_t PlainEntity = 0;
     std::int32_t PlainB = 0;
     std::int32_t PlainExit = 0;       ///< GATE: its exit C, 0 when it has none
+    /// The entity that a plain entry names, kept from the first entry that finds it: records
+    /// never move nor go while the run lasts, so later entries need not look it up.
+    TQueueEntity* PlainQueue = nullptr;
+    TFacility* PlainFacility = nullptr;
+    TStorage* PlainStorage = nullptr;
     /// The block numbered one higher, none when there is none: where a transaction goes on to
     /// after entering this block plainly. Set when a batch has prepared its blocks.
     TBlock* Following = nullptr;
