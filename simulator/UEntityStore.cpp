@@ -21,6 +21,27 @@ std::int64_t RoundHalfEvenExtended(long double factor, std::int32_t n)
 
 }  // namespace
 
+TTimeSum& TTimeSum::operator=(double value)
+{
+    const bool whole = value >= 0 && value <= static_cast<double>(kExactUpTo) && value == std::floor(value) &&
+                       !std::signbit(value);
+    whole_ = whole ? static_cast<std::uint64_t>(value) : 0;
+    limit_ = whole ? kExactUpTo + 1 : 0;
+    real_ = whole ? 0 : value;
+    return *this;
+}
+
+void TTimeSum::AddAsReal(std::uint64_t sum)
+{
+    // the product of two whole reals is the exact product rounded, as the step converted is
+    const double step = static_cast<double>(static_cast<std::int64_t>(sum - whole_));
+    if (limit_) {
+        real_ = static_cast<double>(whole_);   // exact: whole_ is at most 2^53
+        whole_ = limit_ = 0;
+    }
+    real_ += step;
+}
+
 std::int32_t GrownCapacity(std::int32_t capacity)
 {
     return static_cast<std::int32_t>(std::min<std::int64_t>(RoundHalfEvenExtended(1.1L, capacity), INT32_MAX));

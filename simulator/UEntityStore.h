@@ -10,6 +10,10 @@
 #include <vector>
 
 struct TTransaction;
+struct TFacility;
+struct TStorage;
+struct TQueueEntity;
+struct TFunctionEntity;
 
 /// An SNA reference as the simulator evaluates it.
 struct TSnaRef {
@@ -47,9 +51,17 @@ struct TBlock {
     std::int32_t PlainEntity = 0;
     std::int32_t PlainB = 0;
     std::int32_t PlainExit = 0;       ///< GATE: its exit C, 0 when it has none
+    /// The entity that a plain entry names, kept from the first entry that finds it: records
+    /// never move nor go while the run lasts, so later entries need not look it up.
+    TQueueEntity* PlainQueue = nullptr;
+    TFacility* PlainFacility = nullptr;
+    TStorage* PlainStorage = nullptr;
     /// The block numbered one higher, none when there is none: where a transaction goes on to
     /// after entering this block plainly. Set when a batch has prepared its blocks.
     TBlock* Following = nullptr;
+    /// ADVANCE and GENERATE: the function that B names directly, by a number inside the table, if it
+    /// is defined; set with Following. A function's record, once made, stays for the whole run.
+    TFunctionEntity* SpreadFunction = nullptr;
     /// GENERATE only, chosen when the block is prepared: its operands A, C, D and E are plain
     /// numbers (then these), so that an arrival evaluates only B; B names a function (A times it).
     bool PlainArrival = false;
@@ -75,12 +87,48 @@ inline double PerPositive(double amount, std::int64_t divisor)
     return divisor > 0 ? amount / divisor : 0;
 }
 
+/// A facility's busy time, or the area under the contents of a storage, a queue or a user chain: the
+/// sum over the changes of the time since the one before times the level held meanwhile. Both are
+/// whole numbers, so the sum is kept whole while it and every step lie within 0..2^53, where a sum of
+/// reals is exact and so the same number. The first step that would leave that range turns it, for
+/// good, into the sum of reals it equals, and every later step is added as a real: the averages read
+/// the same bits as if it had been summed as reals from the start.
+class TTimeSum {
+public:
+    TTimeSum() = default;
+    TTimeSum(double value) { *this = value; }
+    TTimeSum& operator=(double value);
+    operator double() const { return limit_ ? static_cast<double>(whole_) : real_; }
+
+    /// The level `level` was held from `since` to `now`.
+    void Add(std::int32_t now, std::int32_t since, std::int32_t level)
+    {
+        // two's complement products and sums: a negative step or sum lands above the limit
+        const std::uint64_t step = static_cast<std::uint64_t>(std::int64_t{now} - since) *
+                                   static_cast<std::uint64_t>(std::int64_t{level});
+        const std::uint64_t sum = whole_ + step;
+        if (sum < limit_) [[likely]]
+            whole_ = sum;
+        else
+            AddAsReal(sum);
+    }
+
+private:
+    static constexpr std::uint64_t kExactUpTo = std::uint64_t{1} << 53;
+    /// Adds the step that made `sum` as a real, the sum turning real first if it is whole.
+    void AddAsReal(std::uint64_t sum);
+
+    std::uint64_t whole_ = 0;                 ///< the sum while it is whole (0..2^53)
+    std::uint64_t limit_ = kExactUpTo + 1;    ///< whole sums below it stay whole; 0 once the sum is real
+    double real_ = 0;                         ///< the sum once it is real
+};
+
 struct TFacility {
     std::uint8_t Busy = 0;            ///< SNA F
     std::int64_t Entries = 0;         ///< SNA FC
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
-    double BusyTime = 0;              ///< up to LastChange
+    TTimeSum BusyTime;                ///< up to LastChange
     TTransaction* Holder = nullptr;   ///< the last seizer; none once that transaction is destroyed
     std::int32_t Seizers = 0;         ///< holding or preempted
     std::int32_t Preempted = 0;       ///< transactions on the preempted stack
@@ -98,7 +146,7 @@ struct TStorage {
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
     std::int32_t CapacityAtChange = 0;   ///< Capacity as the last change found it; 0 divides nothing
-    double Area = 0;                  ///< contents times time, up to LastChange
+    TTimeSum Area;                    ///< contents times time, up to LastChange
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA SA
     double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA ST
@@ -115,7 +163,7 @@ struct TQueueEntity {
     std::int64_t ZeroEntries = 0;     ///< SNA QZ
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
-    double Area = 0;                  ///< contents times time, up to LastChange
+    TTimeSum Area;                    ///< contents times time, up to LastChange
     double AverageNonZeroTime = 0;    ///< SNA QX; never computed, reads 0
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA QA
@@ -172,7 +220,7 @@ struct TUserChain {
     std::int32_t MaxContents = 0;     ///< SNA CM
     std::int32_t LastChange = 0;
     std::int64_t EntriesAtChange = 0; ///< Entries as the last change found it
-    double Area = 0;                  ///< contents times time, up to LastChange
+    TTimeSum Area;                    ///< contents times time, up to LastChange
 
     double AverageContents() const { return PerPositive(Area, LastChange); }      ///< SNA CA
     double AverageTime() const { return PerPositive(Area, EntriesAtChange); }     ///< SNA CT

@@ -1,6 +1,9 @@
 // Tests of the entity store: start states, growth, and the entity side of RESET and CLEAR.
 #include "USimulatorTestSupport.h"
 
+#include <bit>
+#include <cmath>
+
 TEST(EntityStore, StartStatesOfEveryTable)
 {
     TEntityStore st;
@@ -99,4 +102,58 @@ TEST(EntityStore, ResetAndClearOfFacilitiesAndTables)
     EXPECT_EQ(st.Blocks[1]->TotalCount + st.Blocks[1]->CurrentCount, 0);
     EXPECT_EQ(st.Savevalues[5] + st.Savevalues[7], 2);
     EXPECT_EQ(st.Savevalues[9], 0);
+}
+
+// A busy time or an area is the same number, to the bit, as the sum of reals of its steps, whatever
+// the steps: inside 0..2^53, where it is kept whole, and past it, once it has turned into that sum.
+TEST(EntityStore, TimeSumsAreTheSumsOfRealsOfTheirSteps)
+{
+    struct Step { std::int32_t now, since, level; };
+    struct Case { const char* name; double start; std::vector<Step> steps; };
+    constexpr std::int32_t kBig = 999999999;
+    const Case cases[] = {
+        {"small steps stay whole", 0, {{5, 0, 1}, {9, 5, 0}, {12, 9, 3}, {12, 12, 7}}},
+        {"a sum up to 2^53 and one beyond", 0x1p53 - 3, {{1, 0, 2}, {2, 1, 1}, {3, 2, 1}, {4, 3, 1}, {7, 4, 1}}},
+        {"a product beyond 2^53", 0,
+         {{INT32_MAX, 0, kBig}, {INT32_MAX, 1, kBig}, {INT32_MAX, 12345, kBig - 2}, {3, 1, 5}}},
+        {"a sum beyond 2^53 then back below it", 0x1p53 - 1, {{3, 0, 1}, {2, 0, -5}, {5, 2, 1}}},
+        {"a negative level", 100, {{10, 0, -3}, {20, 10, -30}, {25, 20, 4}}},
+        {"the clock behind the last change", 50, {{3, 10, 2}, {4, 3, 1}}},
+        {"the most negative step", 0, {{INT32_MIN, INT32_MAX, INT32_MAX}, {0, INT32_MIN, INT32_MIN}}},
+        {"set to a fraction", 91.5, {{4, 0, 3}, {9, 4, 1}}},
+        {"set to minus zero", -0.0, {}},
+        {"minus zero and a zero step", -0.0, {{6, 6, 3}}},
+        {"set beyond 2^53", 0x1p53 + 2, {{1, 0, 1}, {2, 1, 3}}},
+    };
+    auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTimeSum sum = c.start;
+        double real = c.start;
+        EXPECT_EQ(bits(sum), bits(real));
+        for (const Step& step : c.steps) {
+            sum.Add(step.now, step.since, step.level);
+            real += (static_cast<double>(step.now) - step.since) * step.level;
+            EXPECT_EQ(bits(sum), bits(real)) << static_cast<double>(sum) << " against " << real;
+        }
+    }
+    // a long run of large steps, which a whole sum would not give exactly
+    TTimeSum sum;
+    double real = 0;
+    std::int64_t whole = 0;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::int32_t since = static_cast<std::int32_t>(seed % 1000000), now = since + 1 + (seed >> 12) % 5000;
+        const std::int32_t level = kBig - static_cast<std::int32_t>(seed % 977);
+        sum.Add(now, since, level);
+        real += (static_cast<double>(now) - since) * level;
+        whole += std::int64_t{now - since} * level;
+    }
+    EXPECT_GT(real, 0x1p53);
+    EXPECT_NE(real, static_cast<double>(whole));
+    EXPECT_EQ(bits(sum), bits(real));
+    sum = 0;   // as RESET leaves it: whole again
+    sum.Add(8, 0, 2);
+    EXPECT_EQ(bits(sum), bits(16.0));
 }

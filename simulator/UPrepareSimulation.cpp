@@ -113,8 +113,11 @@ void PrepareBatch(TRunState& run)
         SimulationError(run, 14);
     auto& blocks = run.Store.Blocks;
     for (std::int32_t n = 1; n <= blocks.Capacity; ++n)
-        if (TBlock* b = blocks[n].get())
+        if (TBlock* b = blocks[n].get()) {
             b->Following = run.Store.Block(n + 1);
+            const bool timed = b->BlockType == stAdvance || b->BlockType == stGenerate;
+            b->SpreadFunction = timed && !run.Reference ? NamedFunction(run.Store, b->Operands[2]) : nullptr;
+        }
 }
 
 void DecodeStatementOperand(const TOperand& source, TBlockOperand& target)

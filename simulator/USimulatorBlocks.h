@@ -24,17 +24,11 @@ inline void Accept(TTransaction& x, std::int32_t k)
 
 // ---- the statistics of facilities, storages, queues and user chains
 
-/// The time since the last change.
-inline double Elapsed(const TRunState& run, std::int32_t lastChange)
-{
-    return static_cast<double>(run.RelativeClock) - lastChange;
-}
-
 // A change keeps what the averages divide by; they are worked out when read (UEntityStore.h).
 
 inline void UpdateBusyTime(const TRunState& run, TFacility& f)
 {
-    f.BusyTime += Elapsed(run, f.LastChange) * f.Busy;
+    f.BusyTime.Add(run.RelativeClock, f.LastChange, f.Busy);
     f.LastChange = run.RelativeClock;
     f.EntriesAtChange = f.Entries;
 }
@@ -43,7 +37,7 @@ inline void UpdateBusyTime(const TRunState& run, TFacility& f)
 template <typename Entity>
 inline void UpdateArea(const TRunState& run, Entity& e)
 {
-    e.Area += Elapsed(run, e.LastChange) * e.Contents;
+    e.Area.Add(run.RelativeClock, e.LastChange, e.Contents);
     e.LastChange = run.RelativeClock;
     e.EntriesAtChange = e.Entries;
 }
@@ -293,31 +287,40 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poEntere
     TPlainOutcome entered = poEntered;
     switch (block.PlainEntry) {
     case peQueue: {
-        if (n > st.Queues.Capacity)
-            return poGeneral;
-        JoinQueue(run, x, RecordOrNew(st.Queues, n));
+        TQueueEntity* q = block.PlainQueue;
+        if (!q) {
+            if (n > st.Queues.Capacity)
+                return poGeneral;
+            q = block.PlainQueue = &RecordOrNew(st.Queues, n);
+        }
+        JoinQueue(run, x, *q);
         break;
     }
     case peDepart: {
-        TQueueEntity* q = n <= st.Queues.Capacity ? st.Queues[n].get() : nullptr;
-        if (!q)
+        TQueueEntity* q = block.PlainQueue;
+        if (!q && !(n <= st.Queues.Capacity && (q = block.PlainQueue = st.Queues[n].get())))
             return poGeneral;
         LeaveQueue(run, x, *q);
         break;
     }
     case peSeize: {
-        if (n > st.Facilities.Capacity)
-            return poGeneral;
-        TFacility* f = st.Facilities[n].get();
-        if (f && f->Busy)
+        TFacility* f = block.PlainFacility;
+        if (!f) {
+            if (n > st.Facilities.Capacity)
+                return poGeneral;
+            f = block.PlainFacility = &RecordOrNew(st.Facilities, n);
+        }
+        if (f->Busy)
             return CanPreempt(*f, x.Priority) ? poGeneral : poRefused;
-        TakeFacility(run, x, f ? *f : RecordOrNew(st.Facilities, n));
+        TakeFacility(run, x, *f);
         break;
     }
     case peRelease: {
-        TFacility* f = n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
-        if (!f || f->PreemptedStack)
-            return poGeneral;   // an error, or a preempted user to resume
+        TFacility* f = block.PlainFacility;
+        if (!f && !(n <= st.Facilities.Capacity && (f = block.PlainFacility = st.Facilities[n].get())))
+            return poGeneral;
+        if (f->PreemptedStack)
+            return poGeneral;   // a preempted user to resume
         GiveUpFacility(run, *f, nullptr);
         run.RestartScan = true;
         entered = poEnteredRestart;
@@ -325,8 +328,8 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poEntere
     }
     case peEnter:
     case peLeave: {
-        TStorage* s = n <= st.Storages.Threshold ? st.Storages[n].get() : nullptr;
-        if (!s)
+        TStorage* s = block.PlainStorage;
+        if (!s && !(n <= st.Storages.Threshold && (s = block.PlainStorage = st.Storages[n].get())))
             return poGeneral;
         if (block.PlainEntry == peEnter) {
             if (s->Contents >= s->Capacity)
@@ -342,7 +345,7 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poEntere
     case peAdvance:
         return Advance(run, x, &from, block, k, n, block.PlainB) ? poLeft : poRefused;
     case peAdvanceFunction:
-        return AdvanceTimesFunction(run, x, &from, block, k, n, EvaluateReference(run, block.Operands[2]))
+        return AdvanceTimesFunction(run, x, &from, block, k, n, EvaluateSpread(run, block))
             ? poLeft : poRefused;
     case peTerminate:
         Terminate(run, x, n);

@@ -302,6 +302,28 @@ TEST(Queue, ZeroEntriesAndTimeAverages)
     EXPECT_EQ(RunError(Join({" SIMULATE", " GENERATE 1", " DEPART 3", " TERMINATE 1", " START 1", " END"})), 37);
 }
 
+TEST(Resources, BlocksPreparedAgainInALaterBatchNameTheirNewEntities)
+{
+    TRecordingHost host;
+    TRunState& run = Simulate(Join({" SIMULATE", "1 STORAGE 1", "2 STORAGE 1", " GENERATE 10", "QIN QUEUE 1",
+                                    "SIN SEIZE 1", "EIN ENTER 1", "ELV LEAVE 1", "SRL RELEASE 1", "QOUT DEPART 1",
+                                    " TERMINATE 1", " START 3", "QIN QUEUE 2", "SIN SEIZE 2", "EIN ENTER 2",
+                                    "ELV LEAVE 2", "SRL RELEASE 2", "QOUT DEPART 2", " START 2", " END"}), host);
+    ASSERT_EQ(run.ErrorNumber, 0);
+    const TEntityStore& st = run.Store;
+    for (std::int32_t n : {1, 2}) {
+        SCOPED_TRACE(n);
+        const std::int64_t entries = n == 1 ? 3 : 2;   // the first batch's three, the second's two
+        ASSERT_TRUE(st.Queues[n] && st.Facilities[n] && st.Storages[n]);
+        EXPECT_EQ(st.Queues[n]->Entries, entries);
+        EXPECT_EQ(st.Queues[n]->Contents, 0);
+        EXPECT_EQ(st.Facilities[n]->Entries, entries);
+        EXPECT_EQ(st.Facilities[n]->Busy, 0);
+        EXPECT_EQ(st.Storages[n]->Entries, entries);
+        EXPECT_EQ(st.Storages[n]->Contents, 0);
+    }
+}
+
 TEST(UserChain, LinkOrdersAndUnlink)
 {
     struct Case { const char* order; const char* count; std::vector<std::int32_t> freed; };

@@ -380,7 +380,7 @@ struct TArrivalOperands {
 {
     TArrivalOperands a;
     a.Mean = b.ArrivalMean;
-    a.Spread = EvaluateOperand(run, b.Operands[2]);
+    a.Spread = EvaluateSpread(run, b);
     a.FromOffset = b.ArrivalOffset > 0 && first;
     a.Offset = b.ArrivalOffset;
     a.Limit = b.ArrivalLimit;

@@ -1,5 +1,7 @@
-// Entry counts past the largest 32-bit number: counted, read by their SNAs and reported whole.
+// Entry counts past the largest 32-bit number: counted, read by their SNAs and reported whole. And
+// areas past 2^53, where a sum of reals is no longer exact: summed as such a sum is, step by step.
 #include "UReport.h"
+#include "UReportFormat.h"
 #include "USimulatorTestSupport.h"
 
 #include <clocale>
@@ -110,4 +112,95 @@ TEST(EntryCounts, CountPastTwoToTheThirtyFirstAndWidenTheirReportFields)
         << run.ReportLines->Text();
     EXPECT_TRUE(has("     1   2147483651        .000         0        .500         1")) << run.ReportLines->Text();
     EXPECT_EQ(run.ReportLines->Text().find("-2"), std::string::npos) << run.ReportLines->Text();
+}
+
+namespace {
+
+// A storage, a queue and a user chain, entered and left at odd times, some steps far apart.
+const char* const kAreaModel = R"( SIMULATE
+BIG STORAGE 999999999
+ GENERATE 1000003,,,100
+ QUEUE LINE
+ ENTER BIG
+ ADVANCE 999999937
+ DEPART LINE
+ LEAVE BIG
+ TERMINATE 1
+ GENERATE 3000017,,3,300
+ LINK WAIT,FIFO
+OUT TERMINATE 0
+ GENERATE 4000037,,5,200
+ UNLINK WAIT,OUT,1
+ TERMINATE 0
+ START 100
+ END
+)";
+
+/// An entity's area as a sum of reals, from its state seen after every clock step: a step changes
+/// the contents at one clock time only, so the contents seen after a step held until the next change.
+struct TRealArea {
+    std::int32_t Since = 0, Contents = 0;
+    double Area = 0;
+    std::int64_t WholeArea = 0;   ///< the same sum in whole numbers
+
+    template <typename Entity>
+    void Follow(const Entity& e)
+    {
+        if (e.LastChange != Since) {
+            Area += (static_cast<double>(e.LastChange) - Since) * Contents;
+            WholeArea += std::int64_t{e.LastChange - Since} * Contents;
+            Since = e.LastChange;
+        }
+        Contents = e.Contents;
+    }
+};
+
+}   // namespace
+
+TEST(AreaSums, PastTwoToTheFiftyThirdAreTheSumsOfRealsInTheReport)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    constexpr std::int32_t kMore = 999999000;   // as if that many more were in each
+    TRecordingHost host;
+    TRunState& run = RunState();
+    InitRun(run, host, AssembleClean(kAreaModel), "GPSS.ERR");
+    run.ResultPages.reset();
+    TRealArea storage, queue, chain;
+    bool raised = false;
+    RunBatches(run, [&](TRunState& r) {
+        TStorage* s = r.Store.Storages.Holds(1) ? r.Store.Storages[1].get() : nullptr;
+        TQueueEntity* q = r.Store.Queues.Holds(1) ? r.Store.Queues[1].get() : nullptr;
+        TUserChain* c = r.Store.UserChains.Holds(1) ? r.Store.UserChains[1].get() : nullptr;
+        if (!raised && s && q && c) {
+            s->Contents += kMore, q->Contents += kMore, c->Contents += kMore;
+            storage = {s->LastChange, s->Contents, s->Area, static_cast<std::int64_t>(s->Area)};
+            queue = {q->LastChange, q->Contents, q->Area, static_cast<std::int64_t>(q->Area)};
+            chain = {c->LastChange, c->Contents, c->Area, static_cast<std::int64_t>(c->Area)};
+            raised = true;
+        } else if (raised) {
+            storage.Follow(*s), queue.Follow(*q), chain.Follow(*c);
+        }
+        return true;
+    });
+    ASSERT_EQ(run.ErrorNumber, 0);
+    ASSERT_TRUE(raised);
+    const TStorage& s = *run.Store.Storages[1];
+    const TQueueEntity& q = *run.Store.Queues[1];
+    const TUserChain& c = *run.Store.UserChains[1];
+    const std::string report = run.ReportLines->Text();
+    struct Case { const char* entity; double area; const TRealArea& real; std::int64_t entries; std::int32_t last; };
+    const Case cases[] = {
+        {"storage", s.Area, storage, s.EntriesAtChange, s.LastChange},
+        {"queue", q.Area, queue, q.EntriesAtChange, q.LastChange},
+        {"user chain", c.Area, chain, c.EntriesAtChange, c.LastChange},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.entity);
+        EXPECT_GT(k.real.Area, 0x1p59);
+        EXPECT_NE(k.real.Area, static_cast<double>(k.real.WholeArea)) << "the sum of reals is exact here";
+        EXPECT_EQ(k.area, k.real.Area);
+        // the average time and the average contents, as the report writes them
+        EXPECT_NE(report.find(FormatF(k.real.Area / static_cast<double>(k.entries))), std::string::npos) << report;
+        EXPECT_NE(report.find(FormatF(k.real.Area / k.last)), std::string::npos) << report;
+    }
 }

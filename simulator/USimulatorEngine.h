@@ -81,7 +81,18 @@ bool ReadsWithoutEffect(const TRunState& run, const TBlockOperand& operand);
 void EvaluateSna(TRunState& run, TSnaRef& sna);
 /// Mode 0: n itself; mode 1: parameter n of the active transaction.
 std::int32_t ResolveArgument(TRunState& run, std::uint8_t mode, std::int32_t n);
-void EvaluateFunction(TRunState& run, TFunctionEntity& function);
+/// Evaluates the function; returns its Result.
+double EvaluateFunction(TRunState& run, TFunctionEntity& function);
+/// The function that the operand names directly, by a number inside the table, if it is defined.
+TFunctionEntity* NamedFunction(const TEntityStore& store, const TBlockOperand& operand);
+/// Operand B of an ADVANCE or a GENERATE, evaluated; through its function found beforehand if any.
+inline double EvaluateSpread(TRunState& run, const TBlock& block)
+{
+    const TBlockOperand& b = block.Operands[2];
+    if (b.OperandKind == boConstant)
+        return b.Constant;
+    return block.SpreadFunction ? EvaluateFunction(run, *block.SpreadFunction) : EvaluateOperand(run, b);
+}
 /// Works out from a function's final points whether they ascend and where the search of each x starts.
 void PrepareFunctionPoints(TFunctionEntity& function);
 void EvaluateVariable(TRunState& run, TVariableEntity& variable);

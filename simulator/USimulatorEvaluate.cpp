@@ -248,14 +248,23 @@ namespace {
 
 }  // namespace
 
-double EvaluateReference(TRunState& run, const TBlockOperand& operand)
+/// Whether the operand names a function directly, by a number inside the table: no table check can fail.
+inline bool NamesFunctionInside(const TEntityStore& store, const TBlockOperand& operand)
 {
     const TSnaRef& sna = operand.Sna;
-    auto& functions = run.Store.Functions;
-    if (operand.OperandKind == boSna && sna.SnaCode == snaFN && sna.ArgMode == 0 &&
-        static_cast<std::uint32_t>(sna.ArgValue) <= static_cast<std::uint32_t>(functions.Threshold)) {
-        // a function named directly, the usual time operand: no table check can fail
-        TFunctionEntity* f = functions[sna.ArgValue].get();
+    return operand.OperandKind == boSna && sna.SnaCode == snaFN && sna.ArgMode == 0 &&
+           static_cast<std::uint32_t>(sna.ArgValue) <= static_cast<std::uint32_t>(store.Functions.Threshold);
+}
+
+TFunctionEntity* NamedFunction(const TEntityStore& store, const TBlockOperand& operand)
+{
+    return NamesFunctionInside(store, operand) ? store.Functions[operand.Sna.ArgValue].get() : nullptr;
+}
+
+double EvaluateReference(TRunState& run, const TBlockOperand& operand)
+{
+    if (NamesFunctionInside(run.Store, operand)) {   // the usual time operand
+        TFunctionEntity* f = run.Store.Functions[operand.Sna.ArgValue].get();
         return f ? ApplyFunction(run, *f) : 0;
     }
     return EvaluateOtherReference(run, operand);
@@ -428,9 +437,9 @@ template <bool kDrawn>
 
 }  // namespace
 
-void EvaluateFunction(TRunState& run, TFunctionEntity& f)
+double EvaluateFunction(TRunState& run, TFunctionEntity& f)
 {
-    ApplyFunction(run, f);
+    return ApplyFunction(run, f);
 }
 
 void PrepareFunctionPoints(TFunctionEntity& f)

@@ -255,6 +255,36 @@ TEST(ScanModes, WaitersThatMoveOnGiveTheSameResults)
     }
 }
 
+TEST(ScanModes, TimesFromFunctionsFoundBeforeTheRunGiveTheSameResults)
+{
+    // The default mode finds the function of ADVANCE A,FN$f and GENERATE A,FN$f once a batch is
+    // prepared; these define it after the blocks, change it between batches, or leave it undefined.
+    struct Case { const char* what; std::string model; };
+    const Case cases[] = {
+        {"functions defined after the blocks, one drawing the other's generator as well",
+         Model({" SIMULATE", " GENERATE 10,FN$DOLAZ", " QUEUE 1", " SEIZE 1", " DEPART 1", " ADVANCE 8,FN$OBRADA",
+                " RELEASE 1", " TEST L RN1,500,KRAJ", " ADVANCE 1,FN$DOLAZ", "KRAJ TERMINATE 1",
+                "DOLAZ FUNCTION RN1,C3", "0,.5/.5,1/1,1.5", "OBRADA FUNCTION RN2,D3", ".2,.5/.7,1/1,2",
+                " START 200", " END"})},
+        {"a function whose points change between batches",
+         Model({"DOLAZ FUNCTION RN3,C2", "0,.5/1,1.5", " SIMULATE", " GENERATE 10,FN$DOLAZ", " SEIZE 1",
+                " ADVANCE 9,FN$DOLAZ", " RELEASE 1", " TERMINATE 1", " START 100",
+                "DOLAZ FUNCTION RN3,C3", "0,.1/.5,.2/1,3", " START 100", " END"})},
+        {"a function defined only for the second batch",
+         Model({" SIMULATE", " GENERATE 7,3", " SEIZE 1", " ADVANCE 6,FN$KASNO", " RELEASE 1", " TERMINATE 1",
+                " START 50", "KASNO FUNCTION RN1,C2", "0,.5/1,1.5", " START 50", " END"})},
+        {"a function by a parameter's number, beside one named directly",
+         Model({"1 FUNCTION RN1,C2", "0,.5/1,1.5", "2 FUNCTION RN2,D2", ".5,3/1,7", " SIMULATE",
+                " GENERATE 10,FN1", " ASSIGN 1,2", " SEIZE 1", " ADVANCE 8,FN*1", " RELEASE 1", " TERMINATE 1",
+                " START 100", " END"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunError(c.model), 0);
+        ExpectSameInBothModes(c.model);
+    }
+}
+
 TEST(ScanModes, WaitersAtEntitiesNamedByTheirParametersGiveTheSameResults)
 {
     // Waiters at a SEIZE, ENTER or GATE that names its entity by a parameter are grouped by the
