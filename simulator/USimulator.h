@@ -205,6 +205,9 @@ enum TRefusal : std::uint8_t {
     rfSwitchNotReset,   ///< GATE LR n
     rfSwitchNotSet,     ///< GATE LS n
     rfBoth,             ///< TRANSFER BOTH to two SEIZE or ENTER blocks of plain numbers: both refuse
+    /// TEST R A,B of a number and a count of an existing entity, or a savevalue: the relation
+    /// fails. By the count's width: 32 bits, 64 bits, a flag (F), a savevalue (the table may move).
+    rfCount32, rfCount64, rfCountFlag, rfSavevalue,
     rfBlock,            ///< any other: the block's refusal, asked again from the entities it reads
 };
 
@@ -225,6 +228,13 @@ struct TWaitGroup {
     /// rfBoth: the second exit's facility or storage (the first exit's are Facility and Storage).
     const TFacility* OtherFacility = nullptr;
     const TStorage* OtherStorage = nullptr;
+    /// rfCount32 .. rfSavevalue: the count of the entity record that the TEST reads, or the
+    /// savevalue's number; its relation to the number holds while the count lies in Low..High,
+    /// or, with Outside, while it lies outside
+    const void* Count = nullptr;
+    std::int32_t Savevalue = 0;
+    std::int64_t Low = 0, High = 0;
+    bool Outside = false;
     /// rfBlock: the block itself, whose refusal is asked again from the entities its operands read
     /// (TEST, GATE, TRANSFER BOTH, SEIZE or ENTER of a computed operand).
     const TBlock* Refuser = nullptr;

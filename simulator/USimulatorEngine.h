@@ -345,6 +345,11 @@ inline bool StillRefused(const TRunState& run, const TWaitGroup& group)
         return group.Storage->Contents >= group.Storage->Capacity;
     return OtherRefusalStillHolds(run, group);
 }
+/// Whether the relation of a TEST's count to its number fails (rfCount32 .. rfSavevalue).
+inline bool RelationFails(std::int64_t count, const TWaitGroup& group)
+{
+    return (count >= group.Low && count <= group.High) == group.Outside;
+}
 /// StillRefused of the other questions, inline where the scan searches.
 inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group)
 {
@@ -365,6 +370,10 @@ inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group
         };
         return refuses(f, s) && refuses(group.OtherFacility, group.OtherStorage);
     }
+    case rfCount32: return RelationFails(*static_cast<const std::int32_t*>(group.Count), group);
+    case rfCount64: return RelationFails(*static_cast<const std::int64_t*>(group.Count), group);
+    case rfCountFlag: return RelationFails(*static_cast<const std::uint8_t*>(group.Count), group);
+    case rfSavevalue: return RelationFails(run.Store.Savevalues[group.Savevalue], group);
     default: return group.SeenRefused && WatchedChanges(run, group.Watches) == group.SeenChanges;
     }
 }

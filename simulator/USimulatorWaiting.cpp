@@ -79,26 +79,97 @@ bool SteadyNumber(const TBlockOperand& a, const TTransaction& x, std::int32_t& n
     return true;
 }
 
-/// The question that tells that transaction x, refused by the block, would be refused again, when
-/// the block names its entity by a plain number or a parameter of x and that entity exists (`f`,
-/// `s` or `sw`, which it sets, and byParameter as SteadyNumber sets it; TRANSFER BOTH the
-/// entities of both exits, the second's in `f2` or `s2`); rfBlock otherwise.
-TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransaction& x, const TFacility*& f,
-                      const TStorage*& s, std::int32_t& sw, const TFacility*& f2, const TStorage*& s2,
-                      std::int8_t& byParameter)
+/// The question of a TEST R A,B that compares a number with a count of an entity whose record
+/// exists (and so stays put until the batch ends) or with a savevalue, read without effect: the
+/// count's field or savevalue and the range of counts in which the relation holds, in g;
+/// rfBlock for any other. Counts and numbers are whole, so that the range decides exactly as the
+/// comparison of their values does.
+TRefusal CountRefusal(const TEntityStore& st, std::int32_t relation, const TBlockOperand& a, const TBlockOperand& b,
+                      TWaitGroup& g)
+{
+    std::int32_t left = 0, right = 0, number = 0;
+    const bool leftNumber = FixedNumber(a, left), rightNumber = FixedNumber(b, right);
+    const TBlockOperand* count = nullptr;
+    if (rightNumber && !leftNumber) {
+        count = &a;
+        number = right;
+    } else if (leftNumber && !rightNumber) {
+        // number R count is count R' number, R' the mirror of R
+        static constexpr std::int32_t kMirror[] = {0, 5, 6, 3, 4, 1, 2};
+        count = &b;
+        number = left;
+        relation = kMirror[relation];
+    } else {
+        return rfBlock;   // two numbers, nothing to watch; or two counts
+    }
+    if (count->OperandKind != boSna || count->Sna.ArgMode != 0)
+        return rfBlock;
+    const std::int64_t c = number;
+    switch (relation) {
+    case 1: g.Low = c + 1; g.High = INT64_MAX; break;   // G
+    case 2: g.Low = c; g.High = INT64_MAX; break;       // GE
+    case 3: g.Low = g.High = c; break;                  // E
+    case 4: g.Low = g.High = c; g.Outside = true; break;   // NE
+    case 5: g.Low = INT64_MIN; g.High = c - 1; break;   // L
+    default: g.Low = INT64_MIN; g.High = c; break;      // LE
+    }
+    const std::int32_t n = count->Sna.ArgValue;
+    // the field of record n of the table, if it has one below its growth threshold
+    const auto field = [&](const auto& table, const auto member, TRefusal width) {
+        if (n < 0 || n > table.Threshold || !table[n])
+            return rfBlock;
+        g.Count = &((*table[n]).*member);
+        return width;
+    };
+    switch (count->Sna.SnaCode) {
+    case snaX:
+        if (n < 0 || n > st.Savevalues.Threshold)
+            return rfBlock;
+        g.Savevalue = n;
+        return rfSavevalue;
+    case snaN: return field(st.Blocks, &TBlock::TotalCount, rfCount64);
+    case snaW: return field(st.Blocks, &TBlock::CurrentCount, rfCount32);
+    case snaF: return field(st.Facilities, &TFacility::Busy, rfCountFlag);
+    case snaFC: return field(st.Facilities, &TFacility::Entries, rfCount64);
+    case snaQ: return field(st.Queues, &TQueueEntity::Contents, rfCount32);
+    case snaQC: return field(st.Queues, &TQueueEntity::Entries, rfCount64);
+    case snaQM: return field(st.Queues, &TQueueEntity::MaxContents, rfCount32);
+    case snaQZ: return field(st.Queues, &TQueueEntity::ZeroEntries, rfCount64);
+    case snaR: return field(st.Storages, &TStorage::Capacity, rfCount32);
+    case snaS: return field(st.Storages, &TStorage::Contents, rfCount32);
+    case snaSC: return field(st.Storages, &TStorage::Entries, rfCount64);
+    case snaSM: return field(st.Storages, &TStorage::MaxContents, rfCount32);
+    case snaCC: return field(st.UserChains, &TUserChain::Entries, rfCount64);
+    case snaCH: return field(st.UserChains, &TUserChain::Contents, rfCount32);
+    case snaCM: return field(st.UserChains, &TUserChain::MaxContents, rfCount32);
+    default: return rfBlock;   // averages follow the clock, tables' figures are reals
+    }
+}
+
+/// The question that tells that transaction x, refused by the block, would be refused again, in
+/// g: when the block names its entity by a plain number or a parameter of x (g.ByParameter) and
+/// that entity exists (g.Facility, g.Storage or g.Switch; TRANSFER BOTH the entities of both
+/// exits, the second's in g.OtherFacility or g.OtherStorage), or is a TEST of a count
+/// (CountRefusal); rfBlock otherwise.
+TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransaction& x, TWaitGroup& g)
 {
     const auto& op = block.Operands;
-    if (block.BlockType == stTransfer) {
-        std::int32_t both = 0;
-        return FixedNumber(op[1], both) && both == 1000 && PlainExitEntity(st, op[2], f, s) &&
-               PlainExitEntity(st, op[3], f2, s2) ? rfBoth : rfBlock;
-    }
     std::int32_t n = 0, m = 0, exit = 0;
-    if (!SteadyNumber(op[block.BlockType == stGate ? 2 : 1], x, n, byParameter) || n < 0)
+    switch (block.BlockType) {
+    case stTransfer:
+        return FixedNumber(op[1], n) && n == 1000 && PlainExitEntity(st, op[2], g.Facility, g.Storage) &&
+               PlainExitEntity(st, op[3], g.OtherFacility, g.OtherStorage) ? rfBoth : rfBlock;
+    case stTest:
+        if (!FixedNumber(op[1], m) || m < 1 || m > 6 || !FixedNumber(op[4], exit) || exit >= 1)
+            return rfBlock;
+        return CountRefusal(st, m, op[2], op[3], g);
+    default: break;
+    }
+    if (!SteadyNumber(op[block.BlockType == stGate ? 2 : 1], x, n, g.ByParameter) || n < 0)
         return rfBlock;
-    const auto facility = [&] { return n <= st.Facilities.Capacity && (f = st.Facilities[n].get()); };
+    const auto facility = [&] { return n <= st.Facilities.Capacity && (g.Facility = st.Facilities[n].get()); };
     // a number above the growth threshold would enlarge the storage table at every retry
-    const auto storage = [&] { return n <= st.Storages.Threshold && (s = st.Storages[n].get()); };
+    const auto storage = [&] { return n <= st.Storages.Threshold && (g.Storage = st.Storages[n].get()); };
     switch (block.BlockType) {
     case stSeize: return facility() ? rfSeize : rfBlock;   // none yet: free, the retry would seize it
     case stEnter: return storage() ? rfFull : rfBlock;
@@ -107,7 +178,7 @@ TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransa
             return rfBlock;
         switch (m) {
         case 1: case 2:
-            sw = n;
+            g.Switch = n;
             return n > st.LogicSwitches.Threshold ? rfBlock : m == 1 ? rfSwitchNotReset : rfSwitchNotSet;
         case 3: return storage() ? rfNotEmpty : rfBlock;
         case 4: return storage() ? rfNotFull : rfBlock;
@@ -128,14 +199,9 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
     TBlock* block = run.Store.Block(x.NextBlock);
     if (!block || !block->MayWait)
         return nullptr;
-    const TFacility* facility = nullptr;
-    const TStorage* storage = nullptr;
-    std::int32_t sw = 0;
-    const TFacility* otherFacility = nullptr;
-    const TStorage* otherStorage = nullptr;
-    std::int8_t byParameter = -1;
-    const TRefusal refusal =
-        PlainRefusal(run.Store, *block, x, facility, storage, sw, otherFacility, otherStorage, byParameter);
+    TWaitGroup draft;
+    const TRefusal refusal = PlainRefusal(run.Store, *block, x, draft);
+    const std::int8_t byParameter = draft.ByParameter;
     if (byParameter >= 0 && refusal == rfBlock)
         return nullptr;   // its operands cannot be asked again without x
     const TBlock* refuser = refusal == rfBlock ? block : nullptr;
@@ -160,18 +226,13 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
             run.GroupIndex.erase(it);
             return nullptr;
         }
+        // blocks and entity records stay as they are until the batch ends, and the groups with them
+        g = draft;
         g.Block = byParameter >= 0 ? -x.NextBlock : x.NextBlock;
         g.Priority = priority;
         g.ByPriority = byPriority;
-        g.ByParameter = byParameter;
         g.Entity = entity;
-        // blocks and entity records stay as they are until the batch ends, and the groups with them
         g.Refusal = refusal;
-        g.Facility = facility;
-        g.Storage = storage;
-        g.Switch = sw;
-        g.OtherFacility = otherFacility;
-        g.OtherStorage = otherStorage;
         g.Refuser = refuser;
         g.Watches = watches;
         g.SeenChanges = UINT64_MAX;   // not asked yet

@@ -326,3 +326,43 @@ TEST(ScanModes, WaitersAtEntitiesNamedByTheirParametersGiveTheSameResults)
         ExpectSameInBothModes(c.model);
     }
 }
+
+TEST(ScanModes, WaitersAtTestsOfCountsGiveTheSameResults)
+{
+    // A TEST that compares a number with a count of an entity, or a savevalue, is asked again from
+    // the count itself, also with the number on the left and for counts that change at every entry.
+    struct Case { const char* what; std::string model; };
+    const std::vector<std::string_view> shop = {" GENERATE 3,2", " QUEUE LINE", " SEIZE MACA", " DEPART LINE",
+                                                " ADVANCE 4,2", " RELEASE MACA", " TERMINATE 1"};
+    const auto withShop = [&](std::initializer_list<std::string_view> lines) {
+        std::vector<std::string_view> all = {"DOCA STORAGE 2", " SIMULATE"};
+        all.insert(all.end(), shop.begin(), shop.end());
+        all.insert(all.end(), lines.begin(), lines.end());
+        std::string text;
+        for (std::string_view line : all)
+            text += std::string(line) + "\r\n";
+        return text;
+    };
+    const Case cases[] = {
+        {"the number on the left of every relation",
+         withShop({" GENERATE 5,3", " TEST G 2,Q$LINE", " TERMINATE 1", " GENERATE 6,3", " TEST GE 0,F$MACA",
+                   " TERMINATE 1", " GENERATE 7,3", " TEST E 1,W5", " TERMINATE 1", " GENERATE 9,4",
+                   " TEST NE 0,X$LEVEL", " SAVEVALUE LEVEL-,1", " TERMINATE 1", " GENERATE 11,5",
+                   " SAVEVALUE LEVEL+,2", " TERMINATE 1", " GENERATE 8,3", " TEST L 40,N2", " TERMINATE 1",
+                   " GENERATE 10,4", " TEST LE 30,FC$MACA", " TERMINATE 1", " INITIAL X$LEVEL,2", " START 200",
+                   " END"})},
+        {"counts of queues, storages and user chains",
+         withShop({" GENERATE 4,3", " ENTER DOCA", " ADVANCE 5,3", " LEAVE DOCA", " TERMINATE 1", " GENERATE 6,2",
+                   " TEST GE QC$LINE,25", " TEST L QM$LINE,4", " TEST G QZ$LINE,3", " TERMINATE 1",
+                   " GENERATE 5,4", " TEST E S$DOCA,R$DOCA", " TEST LE SM$DOCA,1", " TERMINATE 1",
+                   " GENERATE 7,3", " TEST NE SC$DOCA,12", " TERMINATE 1", " GENERATE 9,2", " LINK WAITERS,FIFO",
+                   " GENERATE 13,4", " UNLINK WAITERS,OUT,1", " TERMINATE 1", "OUT TERMINATE 1", " GENERATE 8,5",
+                   " TEST G CH$WAITERS,2", " TEST GE CC$WAITERS,6", " TEST L CM$WAITERS,9", " TERMINATE 1",
+                   " START 200", " END"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunError(c.model), 0);
+        ExpectSameInBothModes(c.model);
+    }
+}
