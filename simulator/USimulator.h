@@ -209,9 +209,15 @@ enum TRefusal : std::uint8_t {
 };
 
 struct TWaitGroup {
-    std::int32_t Block = 0;           ///< the block they try to enter
+    /// The block they try to enter; negated in a group by a parameter's value (ByParameter), so
+    /// that the quick match of the group found last, by block and priority, passes it over.
+    std::int32_t Block = 0;
     std::int32_t Priority = 0;        ///< with ByPriority: their priority, which decides preemption
     bool ByPriority = false;          ///< the refusal reads the priority: a group for each
+    /// The parameter whose value names the entity (SEIZE *n and the like), or -1: a group for each
+    /// value, which stays the same while they wait, as nobody else changes their parameters.
+    std::int8_t ByParameter = -1;
+    std::int32_t Entity = 0;          ///< with ByParameter: that value
     TRefusal Refusal = rfSeize;
     const TFacility* Facility = nullptr;   ///< the facility that the block names by a plain number
     const TStorage* Storage = nullptr;     ///< the storage that the block names by a plain number
@@ -228,6 +234,25 @@ struct TWaitGroup {
     TChain Members;                   ///< off TRunState::CurrentChain while in the group
     size_t Slot = 0;                  ///< its place in TRunState::WaitGroups while it has members
     std::uint16_t Number = 0;         ///< the name its members keep in TTransaction::Group
+};
+
+/// What a wait group is found by: its block, the priority when the refusal reads it, and the
+/// entity number when a parameter names it (else 0).
+struct TWaitGroupKey {
+    std::int32_t Block = 0;
+    std::int32_t Priority = 0;
+    std::int32_t Entity = 0;
+    bool ByParameter = false;
+    bool operator==(const TWaitGroupKey&) const = default;
+    struct THash {
+        size_t operator()(const TWaitGroupKey& k) const
+        {
+            const std::uint64_t a = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.Block)) << 32 |
+                                    static_cast<std::uint32_t>(k.Priority);
+            const std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.Entity)) << 1 | k.ByParameter;
+            return static_cast<size_t>(a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full);
+        }
+    };
 };
 
 struct TRunState;
@@ -286,7 +311,8 @@ struct TRunState {
     TRunObserver* Observer = nullptr;
     std::uint32_t Arrivals = 0;       ///< the last insertion number given in the current chain's order
     std::vector<TWaitGroup*> WaitGroups;   ///< the groups that have members
-    std::unordered_map<std::uint64_t, TWaitGroup> GroupIndex;   ///< this batch's groups, by block and priority
+    /// This batch's groups, by block, priority and the entity a parameter names (TWaitGroupKey).
+    std::unordered_map<TWaitGroupKey, TWaitGroup, TWaitGroupKey::THash> GroupIndex;
     std::vector<TWaitGroup*> GroupByNumber;   ///< the same by number; [0] none
     TWaitGroup* LastGroup = nullptr;  ///< the group found last: the next refusal is mostly at the same block
     /// Changes of each TWatchKind in this batch, ever growing (the clock's are the clock itself).

@@ -34,10 +34,7 @@ bool IsFunctionReference(const TBlockOperand& operand)
 void ChoosePlainEntry(TBlock& block, bool general)
 {
     block.PlainEntry = peNone;
-    std::int32_t a = 0;
-    block.MayWait = !general && (MayRefuseFromEntities(block) ||
-                                 ((block.BlockType == stSeize || block.BlockType == stEnter) &&
-                                  FixedNumber(block.Operands[1], a)));
+    block.MayWait = !general && MayWaitAt(block);
     if (block.BlockType == stGenerate) {
         const auto& op = block.Operands;
         block.SpreadIsFunction = IsFunctionReference(op[2]);
@@ -340,17 +337,28 @@ bool FixedExit(const TBlockOperand& a)
 bool MayRefuseFromEntities(const TBlock& block)
 {
     const auto& op = block.Operands;
+    std::int32_t n = 0;
+    // the kind of block first: most blocks never refuse, and preparation asks of every block
+    switch (block.BlockType) {
+    case stTest:
+        if (FixedExit(op[4]))
+            return false;
+        break;
+    case stGate:
+        if (FixedExit(op[3]))
+            return false;
+        break;
+    case stTransfer:
+        if (!FixedNumber(op[1], n) || n != 1000)   // BOTH
+            return false;
+        break;
+    case stSeize: case stEnter: break;
+    default: return false;
+    }
     for (int i = 1; i <= BlockOperandCount(block.BlockType); ++i)
         if (!ReadsEntitiesOnly(op[static_cast<size_t>(i)]))
             return false;
-    std::int32_t n = 0;
-    switch (block.BlockType) {
-    case stTest: return !FixedExit(op[4]);
-    case stGate: return !FixedExit(op[3]);
-    case stTransfer: return FixedNumber(op[1], n) && n == 1000;   // BOTH
-    case stSeize: case stEnter: return true;
-    default: return false;
-    }
+    return true;
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // Tests of the chain orders, arrivals, the clock, the scan and the dispatcher's counts.
 #include "USimulatorTestSupport.h"
 
+#include <map>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -388,6 +390,26 @@ TEST(Scan, AdvanceZeroMovesAtTheNextUpdateOfTheSameTime)
     EXPECT_EQ(Step(run), 4);
     EXPECT_EQ(run.Store.Savevalues[1], 4);
     EXPECT_EQ(run.TerminationCount, 0);
+}
+
+TEST(Scan, WaitersAtAFacilityNamedByAParameterWaitInAGroupForEachValueAndPriority)
+{
+    TRecordingHost host;
+    TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 1,,,3", " ASSIGN 1,1", " TRANSFER ,WAIT",
+                                    " GENERATE 1,,,3", " ASSIGN 1,2", " TRANSFER ,WAIT", " GENERATE 1,,,2,1",
+                                    " ASSIGN 1,1", "WAIT SEIZE *1", " ADVANCE 100", " RELEASE *1", " TERMINATE 1",
+                                    " START 1", " END"}), host);
+    EXPECT_EQ(Clocks(run, 3), (std::vector<std::int32_t>{1, 2, 3}));
+    // facility 1 taken at 1 by the first of priority 1, facility 2 by the first of the second line
+    std::map<std::tuple<int, int, int>, int> members;   // (P1, priority, group's entity): members
+    for (const TWaitGroup* g : run.WaitGroups) {
+        EXPECT_EQ(g->Refusal, rfSeize);
+        for (const TTransaction* x = g->Members.First; x; x = x->Next)
+            ++members[{(*x->Params)[1], x->Priority, g->Priority == x->Priority ? g->Entity : -1}];
+    }
+    EXPECT_EQ(run.WaitGroups.size(), 3u);
+    EXPECT_EQ(members, (std::map<std::tuple<int, int, int>, int>{{{1, 0, 1}, 3}, {{2, 0, 2}, 2}, {{1, 1, 1}, 1}}));
+    EXPECT_CHAINS_SOUND(run);
 }
 
 TEST(Scan, BlockCountsShowTransactionsWaitingToLeaveTheirGenerateBlock)

@@ -398,8 +398,21 @@ inline void RemoveCurrent(TRunState& run, TTransaction* x)
         __builtin_prefetch(reinterpret_cast<const char*>(next) + sizeof(TTransaction) - 1);
     }
 }
-/// The group of the block and priority of x, made on first use; none when its block is no SEIZE
-/// or ENTER of a plain number whose entity exists, nor a block whose refusal reads entities alone.
+/// Whether the operand names an entity by a parameter of the transaction (`*n`).
+bool NamedByParameter(const TBlockOperand& operand);
+/// Whether a transaction that the block refuses may wait in a wait group (TBlock::MayWait): a
+/// SEIZE or ENTER of a plain number, a SEIZE, ENTER or GATE whose entity a parameter of the
+/// transaction names (grouped by that parameter's value), or a block whose refusal reads entities
+/// alone (MayRefuseFromEntities).
+bool MayWaitAt(const TBlock& block);
+/// Parameter p of x (0 while it has none).
+inline std::int32_t ParameterValue(const TTransaction& x, std::int32_t p)
+{
+    return x.Params ? (*x.Params)[static_cast<size_t>(p)] : 0;
+}
+/// The group of the block and priority of x (and the entity that a parameter of x names), made on
+/// first use; none when its block is no SEIZE, ENTER or GATE of a plain number or parameter whose
+/// entity exists, nor a block whose refusal reads entities alone.
 TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x);
 /// FindWaitGroup, mostly answered by the group found last: the next refusal is mostly at the same block.
 inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
@@ -409,7 +422,12 @@ inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
         return g;
     // most refusals that find no group are at blocks where none can be
     const TBlock* block = run.Store.Block(x.NextBlock);
-    return block && block->MayWait ? FindWaitGroup(run, x) : nullptr;
+    if (!block || !block->MayWait)
+        return nullptr;
+    if (g && g->Block == -x.NextBlock && (!g->ByPriority || g->Priority == x.Priority) &&
+        ParameterValue(x, g->ByParameter) == g->Entity)
+        return g;   // a group by a parameter's value, kept out of the first test
+    return FindWaitGroup(run, x);
 }
 /// The wait group that x belongs in after its move: it was refused by a block whose retry would be
 /// refused again, changing nothing, while the group's condition holds. None otherwise.

@@ -7,10 +7,13 @@
 // to be preempted by a transaction of this priority), is the storage still full? While the answer
 // stays yes, the retry draws no random number, grows no table, counts nothing and raises no error:
 // it is refused again and leaves everything as it was. Such transactions are kept in a wait group
-// of their block (and, for SEIZE, their priority), in chain order. The scan asks the group's
-// question once, with the state of that moment, and passes over all its members while the answer
-// is yes; when it is no, the group's next member in chain order is retried like any other. Every
-// other transaction, and every retry that might do something, is moved exactly as before.
+// of their block (and, for SEIZE, their priority), in chain order; where a parameter of the
+// transaction names the entity (SEIZE *1), a group for each of its values, as nobody but the
+// transaction itself changes its parameters and it changes none while it waits. The scan asks
+// the group's question once, with the state of that moment, and passes over all its members
+// while the answer is yes; when it is no, the group's next member in chain order is retried like
+// any other. Every other transaction, and every retry that might do something, is moved exactly
+// as before.
 //
 // So that the scan can find the next transaction to move without walking the waiting ones, the
 // members of a wait group are taken off TRunState::CurrentChain onto the list of their group; the
@@ -62,11 +65,27 @@ bool PlainExitEntity(const TEntityStore& st, const TBlockOperand& exit, const TF
     return b->BlockType == stEnter && n <= st.Storages.Threshold && (s = st.Storages[n].get());
 }
 
-/// The question that tells that a transaction refused by the block would be refused again, when
-/// the block names its entity by a plain number and that entity exists (`f`, `s` or `sw`, which
-/// it sets; TRANSFER BOTH the entities of both exits, the second's in `f2` or `s2`); rfBlock otherwise.
-TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TFacility*& f, const TStorage*& s,
-                      std::int32_t& sw, const TFacility*& f2, const TStorage*& s2)
+/// The entity number that an operand gives x at every retry while it waits: a plain number, or
+/// the value of a parameter of x (`*n`, whose number it sets in byParameter), which nobody else
+/// changes. False for any other operand.
+bool SteadyNumber(const TBlockOperand& a, const TTransaction& x, std::int32_t& n, std::int8_t& byParameter)
+{
+    if (FixedNumber(a, n))
+        return true;
+    if (!NamedByParameter(a))
+        return false;
+    n = ParameterValue(x, a.RefValue);
+    byParameter = static_cast<std::int8_t>(a.RefValue);
+    return true;
+}
+
+/// The question that tells that transaction x, refused by the block, would be refused again, when
+/// the block names its entity by a plain number or a parameter of x and that entity exists (`f`,
+/// `s` or `sw`, which it sets, and byParameter as SteadyNumber sets it; TRANSFER BOTH the
+/// entities of both exits, the second's in `f2` or `s2`); rfBlock otherwise.
+TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransaction& x, const TFacility*& f,
+                      const TStorage*& s, std::int32_t& sw, const TFacility*& f2, const TStorage*& s2,
+                      std::int8_t& byParameter)
 {
     const auto& op = block.Operands;
     if (block.BlockType == stTransfer) {
@@ -75,7 +94,7 @@ TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TFacili
                PlainExitEntity(st, op[3], f2, s2) ? rfBoth : rfBlock;
     }
     std::int32_t n = 0, m = 0, exit = 0;
-    if (!FixedNumber(op[block.BlockType == stGate ? 2 : 1], n) || n < 0)
+    if (!SteadyNumber(op[block.BlockType == stGate ? 2 : 1], x, n, byParameter) || n < 0)
         return rfBlock;
     const auto facility = [&] { return n <= st.Facilities.Capacity && (f = st.Facilities[n].get()); };
     // a number above the growth threshold would enlarge the storage table at every retry
@@ -114,7 +133,11 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
     std::int32_t sw = 0;
     const TFacility* otherFacility = nullptr;
     const TStorage* otherStorage = nullptr;
-    const TRefusal refusal = PlainRefusal(run.Store, *block, facility, storage, sw, otherFacility, otherStorage);
+    std::int8_t byParameter = -1;
+    const TRefusal refusal =
+        PlainRefusal(run.Store, *block, x, facility, storage, sw, otherFacility, otherStorage, byParameter);
+    if (byParameter >= 0 && refusal == rfBlock)
+        return nullptr;   // its operands cannot be asked again without x
     const TBlock* refuser = refusal == rfBlock ? block : nullptr;
     const std::uint32_t watches = refuser ? RefusalWatches(run, *refuser) : 0;
     if (watches & kWatchEverything) {
@@ -126,9 +149,8 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
     const bool byPriority = refusal == rfSeize || refusal == rfBoth ||
                             (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
     const std::int32_t priority = byPriority ? x.Priority : 0;
-    const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(x.NextBlock)) << 32 |
-                              static_cast<std::uint32_t>(priority);
-    auto [it, made] = run.GroupIndex.try_emplace(key);
+    const std::int32_t entity = byParameter >= 0 ? ParameterValue(x, byParameter) : 0;
+    auto [it, made] = run.GroupIndex.try_emplace(TWaitGroupKey{x.NextBlock, priority, entity, byParameter >= 0});
     TWaitGroup& g = it->second;
     if (made) {
         if (run.GroupByNumber.empty())
@@ -138,9 +160,11 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
             run.GroupIndex.erase(it);
             return nullptr;
         }
-        g.Block = x.NextBlock;
+        g.Block = byParameter >= 0 ? -x.NextBlock : x.NextBlock;
         g.Priority = priority;
         g.ByPriority = byPriority;
+        g.ByParameter = byParameter;
+        g.Entity = entity;
         // blocks and entity records stay as they are until the batch ends, and the groups with them
         g.Refusal = refusal;
         g.Facility = facility;
@@ -156,6 +180,26 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
     }
     run.LastGroup = &g;
     return &g;
+}
+
+bool NamedByParameter(const TBlockOperand& operand)
+{
+    return operand.OperandKind == boEntity && operand.RefMode == 1 && operand.RefValue >= 0 && operand.RefValue <= 25;
+}
+
+bool MayWaitAt(const TBlock& block)
+{
+    const auto& op = block.Operands;
+    std::int32_t n = 0, exit = 0;
+    switch (block.BlockType) {
+    case stSeize: case stEnter:
+        return FixedNumber(op[1], n) || NamedByParameter(op[1]) || MayRefuseFromEntities(block);
+    case stGate:
+        return (FixedNumber(op[1], n) && NamedByParameter(op[2]) && FixedNumber(op[3], exit) && exit < 1) ||
+               MayRefuseFromEntities(block);
+    case stTest: case stTransfer: return MayRefuseFromEntities(block);
+    default: return false;   // never refuses
+    }
 }
 
 void DissolveWaitGroups(TRunState& run)

@@ -284,3 +284,45 @@ TEST(ScanModes, TimesFromFunctionsFoundBeforeTheRunGiveTheSameResults)
         ExpectSameInBothModes(c.model);
     }
 }
+
+TEST(ScanModes, WaitersAtEntitiesNamedByTheirParametersGiveTheSameResults)
+{
+    // Waiters at a SEIZE, ENTER or GATE that names its entity by a parameter are grouped by the
+    // parameter's value: each value its own question, of its own entity, and of its priority.
+    struct Case { const char* what; std::string model; int error; };
+    const Case cases[] = {
+        {"facilities named by a parameter that timers set, taken by higher priorities",
+         Model({" SIMULATE", " GENERATE 2,1", " ASSIGN 1,X$WHO", " SEIZE *1", " ADVANCE 5,3", " RELEASE *1",
+                " TERMINATE 1", " GENERATE 7,2,,,1", " ASSIGN 1,X$WHO", " SEIZE *1", " ADVANCE 2,1",
+                " RELEASE *1", " TERMINATE 1", " GENERATE 9,4", " SAVEVALUE WHO,1", " TERMINATE 0",
+                " GENERATE 13,5", " SAVEVALUE WHO,2", " TERMINATE 0", " GENERATE 17,3", " SAVEVALUE WHO,3",
+                " TERMINATE 0", " INITIAL X$WHO,2", " START 300", " END"}),
+         0},
+        {"storages, switches and facilities of gates named by parameters",
+         Model({"DOCA STORAGE 2", "DOCB STORAGE 1", " SIMULATE", " GENERATE 3,2", " ASSIGN 2,X$WHO",
+                " ENTER *2", " ASSIGN 1,X$WHO", " GATE LS *1", " ADVANCE 6,4", " LEAVE *2", " TERMINATE 1",
+                " GENERATE 4,3,,,1", " ASSIGN 3,X$WHO", " GATE SNF *3", " ENTER *3", " ADVANCE 3,2",
+                " LEAVE *3", " TERMINATE 1", " GENERATE 5,2", " ASSIGN 1,X$WHO", " GATE NU *1", " SEIZE *1",
+                " ADVANCE 4,2", " RELEASE *1", " TERMINATE 1", " GENERATE 8,5", " LOGIC I 1", " SAVEVALUE WHO,1",
+                " TERMINATE 0", " GENERATE 11,3", " LOGIC I 2", " SAVEVALUE WHO,2", " TERMINATE 0",
+                " INITIAL X$WHO,1", " START 300", " END"}),
+         0},
+        {"a parameter never assigned names entity 0",
+         Model({" SIMULATE", " GENERATE 2,1", " SEIZE *1", " ADVANCE 3,2", " RELEASE *1", " TERMINATE 1",
+                " START 100", " END"}),
+         0},
+        {"a parameter that names no facility stops the run beside the waiters",
+         Model({" SIMULATE", " GENERATE 2,1", " ASSIGN 1,1", " SEIZE *1", " ADVANCE 4,1", " RELEASE *1",
+                " TERMINATE 1", " GENERATE 30", " ASSIGN 1-,2", " SEIZE *1", " TERMINATE 1", " START 100", " END"}),
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int error = RunError(c.model);
+        if (c.error >= 0)
+            EXPECT_EQ(error, c.error);
+        else
+            EXPECT_NE(error, 0);
+        ExpectSameInBothModes(c.model);
+    }
+}

@@ -82,12 +82,24 @@ private:
             Line(Hold());
             Line(" LEAVE " + s);
             break;
-        case 2:   // a facility named by a parameter
-            Line(" ASSIGN 1," + Num(1, 3));
-            Line(" SEIZE *1");
+        case 2: {   // a facility or storage named by a parameter: one number, or a savevalue's that a timer changes
+            const int use = Pick(0, 3);
+            const bool shifting = Pick(0, 1);
+            Line(" ASSIGN 1," + (shifting ? std::string("X$WHO") : Num(1, use < 2 ? 3 : 2)));
+            if (use == 1)
+                Line(" GATE NU *1");
+            if (use == 3)
+                Line(" GATE SNF *1");
+            Line(use < 2 ? " SEIZE *1" : " ENTER *1");
             Line(Hold());
-            Line(" RELEASE *1");
+            Line(use < 2 ? " RELEASE *1" : " LEAVE *1");
+            if (shifting) {
+                Line(" TERMINATE 1");
+                Generate(0);
+                Line(" SAVEVALUE WHO," + Num(1, 2));
+            }
             break;
+        }
         case 3: {   // TEST without an exit waits until its relation holds
             const char* tests[] = {" TEST L Q$LINE,", " TEST LE S$DOCA,", " TEST E F$MACA,", " TEST G RN1,",
                                    " TEST GE N2,"};
