@@ -14,8 +14,15 @@
 /// The real truncated toward zero; values beyond the 32-bit range give its nearest end, NaN 0.
 inline std::int32_t TruncToInt(double v)
 {
+#ifdef __SSE2__
+    // the conversion truncates toward zero, and gives INT32_MIN for every value outside the range
+    const std::int32_t t = _mm_cvttsd_si32(_mm_set_sd(v));
+    if (t != INT32_MIN) [[likely]]
+        return t;
+#else
     if (v >= -2147483648.0 && v <= 2147483647.0)
         return static_cast<std::int32_t>(v);   // the conversion truncates toward zero
+#endif
     if (v != v)
         return 0;
     return v > 0 ? INT32_MAX : INT32_MIN;
@@ -23,16 +30,19 @@ inline std::int32_t TruncToInt(double v)
 /// The real rounded to the nearest integer, halves to even, limited to the 32-bit range.
 inline std::int32_t RoundToInt(double v)
 {
-    if (v >= -2147483648.0 && v <= 2147483647.0) {
 #ifdef __SSE2__
-        // one conversion that rounds as the hardware rounds: halves to even
-        return _mm_cvtsd_si32(_mm_set_sd(v));
+    // one conversion that rounds as the hardware rounds, halves to even; it gives INT32_MIN for
+    // every value whose rounding lies outside the range
+    const std::int32_t r = _mm_cvtsd_si32(_mm_set_sd(v));
+    if (r != INT32_MIN) [[likely]]
+        return r;
 #else
+    if (v >= -2147483648.0 && v <= 2147483647.0) {
         // adding and taking away 1.5 * 2^52 leaves v rounded as the hardware rounds: halves to even
         constexpr double kShift = 6755399441055744.0;
         return static_cast<std::int32_t>((v + kShift) - kShift);
-#endif
     }
+#endif
     if (v != v)
         return 0;
     return v > 0 ? INT32_MAX : INT32_MIN;

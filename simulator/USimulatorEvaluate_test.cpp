@@ -107,6 +107,13 @@ TEST(NumberRules, TruncationAndRoundingAtTheEdges)
         {-0.4, 0, 0}, {3e9, INT32_MAX, INT32_MAX}, {-3e9, INT32_MIN, INT32_MIN},
         {std::numeric_limits<double>::infinity(), INT32_MAX, INT32_MAX},
         {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+        // the ends of the range, and just past them
+        {2147483647.0, INT32_MAX, INT32_MAX}, {2147483647.25, INT32_MAX, INT32_MAX},
+        {2147483647.5, INT32_MAX, INT32_MAX}, {2147483646.5, 2147483646, 2147483646},
+        {-2147483648.0, INT32_MIN, INT32_MIN}, {-2147483647.5, -2147483647, INT32_MIN},
+        {-2147483648.5, INT32_MIN, INT32_MIN}, {-2147483648.75, INT32_MIN, INT32_MIN},
+        {-2147483649.0, INT32_MIN, INT32_MIN}, {-std::numeric_limits<double>::infinity(), INT32_MIN, INT32_MIN},
+        {-0.0, 0, 0}, {-1e300, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
