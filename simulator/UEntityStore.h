@@ -14,6 +14,7 @@ struct TFacility;
 struct TStorage;
 struct TQueueEntity;
 struct TFunctionEntity;
+struct TWaitGroup;
 
 /// An SNA reference as the simulator evaluates it.
 struct TSnaRef {
@@ -67,8 +68,10 @@ struct TBlock {
     bool PlainArrival = false;
     bool SpreadIsFunction = false;
     /// Chosen when the block is prepared: a transaction it refuses may wait in a wait group (a SEIZE
-    /// or ENTER of a plain number, or a refusal that reads entities alone).
+    /// or ENTER of a plain number or parameter, or a refusal that reads entities alone).
     bool MayWait = false;
+    /// The wait group found last for a refusal at this block, in this batch; none when there is none.
+    TWaitGroup* WaitGroup = nullptr;
     std::int32_t ArrivalMean = 0;
     std::int32_t ArrivalOffset = 0;
     std::int32_t ArrivalLimit = 0;

@@ -208,6 +208,8 @@ enum TRefusal : std::uint8_t {
     /// TEST R A,B of a number and a count of an existing entity, or a savevalue: the relation
     /// fails. By the count's width: 32 bits, 64 bits, a flag (F), a savevalue (the table may move).
     rfCount32, rfCount64, rfCountFlag, rfSavevalue,
+    rfSeizeBySavevalue,   ///< SEIZE X$n: as rfSeize, of the facility that the savevalue names now
+    rfFullBySavevalue,    ///< ENTER X$n: as rfFull, of the storage that the savevalue names now
     rfBlock,            ///< any other: the block's refusal, asked again from the entities it reads
 };
 
@@ -232,7 +234,7 @@ struct TWaitGroup {
     /// savevalue's number; its relation to the number holds while the count lies in Low..High,
     /// or, with Outside, while it lies outside
     const void* Count = nullptr;
-    std::int32_t Savevalue = 0;
+    std::int32_t Savevalue = 0;       ///< and of rf..BySavevalue
     std::int64_t Low = 0, High = 0;
     bool Outside = false;
     /// rfBlock: the block itself, whose refusal is asked again from the entities its operands read
@@ -259,7 +261,8 @@ struct TWaitGroupKey {
         {
             const std::uint64_t a = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.Block)) << 32 |
                                     static_cast<std::uint32_t>(k.Priority);
-            const std::uint64_t b = static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.Entity)) << 1 | k.ByParameter;
+            const std::uint64_t b =
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.Entity)) << 1 | static_cast<unsigned>(k.ByParameter);
             return static_cast<size_t>(a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full);
         }
     };

@@ -384,6 +384,22 @@ inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group
     case rfCount64: return RelationFails(*static_cast<const std::int64_t*>(group.Count), group);
     case rfCountFlag: return RelationFails(*static_cast<const std::uint8_t*>(group.Count), group);
     case rfSavevalue: return RelationFails(run.Store.Savevalues[group.Savevalue], group);
+    case rfSeizeBySavevalue: {
+        // a number outside the table raises an error at the retry, a facility not yet made is free
+        const std::int32_t n = run.Store.Savevalues[group.Savevalue];
+        const auto& facilities = run.Store.Facilities;
+        const TFacility* named = static_cast<std::uint32_t>(n) <= static_cast<std::uint32_t>(facilities.Capacity)
+                                     ? facilities[n].get() : nullptr;
+        return named && named->Busy && !CanPreempt(*named, group.Priority);
+    }
+    case rfFullBySavevalue: {
+        // a number above the growth threshold enlarges the table, a storage not defined is an error
+        const std::int32_t n = run.Store.Savevalues[group.Savevalue];
+        const auto& storages = run.Store.Storages;
+        const TStorage* named = static_cast<std::uint32_t>(n) <= static_cast<std::uint32_t>(storages.Threshold)
+                                    ? storages[n].get() : nullptr;
+        return named && named->Contents >= named->Capacity;
+    }
     default: return group.SeenRefused && WatchedChanges(run, group.Watches) == group.SeenChanges;
     }
 }
@@ -433,9 +449,13 @@ inline TWaitGroup* WaitGroupOf(TRunState& run, const TTransaction& x)
     const TBlock* block = run.Store.Block(x.NextBlock);
     if (!block || !block->MayWait)
         return nullptr;
-    if (g && g->Block == -x.NextBlock && (!g->ByPriority || g->Priority == x.Priority) &&
-        ParameterValue(x, g->ByParameter) == g->Entity)
-        return g;   // a group by a parameter's value, kept out of the first test
+    // then the group found last at this block, which serves while refusals alternate between blocks
+    g = block->WaitGroup;
+    if (g && (!g->ByPriority || g->Priority == x.Priority) &&
+        (g->ByParameter < 0 || ParameterValue(x, g->ByParameter) == g->Entity)) {
+        run.LastGroup = g;
+        return g;
+    }
     return FindWaitGroup(run, x);
 }
 /// The wait group that x belongs in after its move: it was refused by a block whose retry would be

@@ -165,7 +165,15 @@ TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransa
         return CountRefusal(st, m, op[2], op[3], g);
     default: break;
     }
-    if (!SteadyNumber(op[block.BlockType == stGate ? 2 : 1], x, n, g.ByParameter) || n < 0)
+    const TBlockOperand& named = op[block.BlockType == stGate ? 2 : 1];
+    const TSnaRef& sna = named.Sna;
+    if ((block.BlockType == stSeize || block.BlockType == stEnter) && named.OperandKind == boSna &&
+        sna.SnaCode == snaX && sna.ArgMode == 0 && sna.ArgValue >= 0 && sna.ArgValue <= st.Savevalues.Threshold) {
+        // a SEIZE or ENTER of the entity that a savevalue names: asked of that entity at each search
+        g.Savevalue = sna.ArgValue;
+        return block.BlockType == stSeize ? rfSeizeBySavevalue : rfFullBySavevalue;
+    }
+    if (!SteadyNumber(named, x, n, g.ByParameter) || n < 0)
         return rfBlock;
     const auto facility = [&] { return n <= st.Facilities.Capacity && (g.Facility = st.Facilities[n].get()); };
     // a number above the growth threshold would enlarge the storage table at every retry
@@ -212,7 +220,7 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         return nullptr;
     }
     // a refusal that may ask whether a facility can be taken from its holder reads the priority
-    const bool byPriority = refusal == rfSeize || refusal == rfBoth ||
+    const bool byPriority = refusal == rfSeize || refusal == rfBoth || refusal == rfSeizeBySavevalue ||
                             (refuser && refuser->BlockType != stTest && refuser->BlockType != stGate);
     const std::int32_t priority = byPriority ? x.Priority : 0;
     const std::int32_t entity = byParameter >= 0 ? ParameterValue(x, byParameter) : 0;
@@ -239,7 +247,7 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
         g.Number = static_cast<std::uint16_t>(run.GroupByNumber.size());
         run.GroupByNumber.push_back(&g);
     }
-    run.LastGroup = &g;
+    run.LastGroup = block->WaitGroup = &g;
     return &g;
 }
 
@@ -281,6 +289,9 @@ void DissolveWaitGroups(TRunState& run)
         g->Members = {};
     }
     run.WaitGroups.clear();
+    for (const auto& [key, g] : run.GroupIndex)
+        if (TBlock* b = run.Store.Block(key.Block))
+            b->WaitGroup = nullptr;
     run.GroupIndex.clear();
     run.GroupByNumber.clear();
     run.LastGroup = nullptr;
