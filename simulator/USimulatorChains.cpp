@@ -40,11 +40,6 @@ bool SameFutureKey(const TTransaction& x, const TTransaction& y)
     return x.Time == y.Time && x.Priority == y.Priority;
 }
 
-std::int32_t ParameterOf(const TTransaction& x, std::int32_t p)
-{
-    return x.Params ? (*x.Params)[static_cast<size_t>(p)] : 0;
-}
-
 }  // namespace
 
 void InsertCurrent(TRunState& run, TTransaction* x)
@@ -163,10 +158,10 @@ void JoinUserChain(TUserChain& chain, TTransaction* x, std::int32_t order)
             LinkAfter(chain.Head, chain.Tail, index.Place(x, chain.Tail), x);
         } else {
             // walked from the end past every member with an equal or greater value
-            const std::int32_t key = ParameterOf(*x, order);
+            const std::int32_t key = ParameterValue(*x, order);
             TTransaction* y = chain.Tail;
             std::int64_t walked = 0;
-            for (; y && ParameterOf(*y, order) >= key; y = y->Prev)
+            for (; y && ParameterValue(*y, order) >= key; y = y->Prev)
                 ++walked;
             LinkAfter(chain.Head, chain.Tail, y, x);
             index.Joined(x, order, chain.Head, walked, chain.Contents + 1);
@@ -194,7 +189,7 @@ TTransaction* TakeFirstOfUserChain(TUserChain& chain)
 
 TTransaction* TUserChainIndex::Place(TTransaction* x, TTransaction* tail)
 {
-    const std::int32_t key = ParameterOf(*x, param_);
+    const std::int32_t key = ParameterValue(*x, param_);
     auto it = first_.lower_bound(key);
     TTransaction* y = it == first_.end() ? tail : it->second->Prev;
     if (it != first_.end() && it->first == key)
@@ -223,7 +218,7 @@ void TUserChainIndex::Joined(TTransaction* x, std::int32_t p, TTransaction* head
     bool any = false;
     std::int32_t last = 0;
     for (TTransaction* y = head; y; y = y->Next) {
-        const std::int32_t key = ParameterOf(*y, p);
+        const std::int32_t key = ParameterValue(*y, p);
         if (any && key < last) {
             Unsorted();
             retryAfter_ = length;
@@ -243,8 +238,8 @@ void TUserChainIndex::Appending(TTransaction* x, const TTransaction* tail)
         return;
     if (!tail)
         return Unsorted();
-    const std::int32_t key = ParameterOf(*x, sortedBy_);
-    const std::int32_t last = ParameterOf(*tail, sortedBy_);
+    const std::int32_t key = ParameterValue(*x, sortedBy_);
+    const std::int32_t last = ParameterValue(*tail, sortedBy_);
     if (key < last)
         return Unsorted();
     if (param_ != 0 && key > last)
@@ -257,8 +252,8 @@ void TUserChainIndex::Prepending(TTransaction* x, const TTransaction* head)
         return;
     if (!head)
         return Unsorted();
-    const std::int32_t key = ParameterOf(*x, sortedBy_);
-    if (key > ParameterOf(*head, sortedBy_))
+    const std::int32_t key = ParameterValue(*x, sortedBy_);
+    if (key > ParameterValue(*head, sortedBy_))
         return Unsorted();
     if (param_ == 0)
         return;
@@ -277,7 +272,7 @@ void TUserChainIndex::Leaving(TTransaction* next)
     if (param_ == 0)
         return;
     auto it = first_.begin();   // the first member has the least value
-    if (ParameterOf(*next, param_) == it->first)
+    if (ParameterValue(*next, param_) == it->first)
         it->second = next;
     else
         spare_.push_back(first_.extract(it));

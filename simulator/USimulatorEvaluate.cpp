@@ -38,7 +38,7 @@ bool ReadParameter(TRunState& run, std::int64_t n, bool checkWithoutParams, std:
         SimulationError(run, 16);
         return false;
     }
-    value = x->Params ? (*x->Params)[static_cast<size_t>(n)] : 0;   // P0 is always 0
+    value = ParameterValue(*x, n);   // P0 is always 0
     return true;
 }
 
