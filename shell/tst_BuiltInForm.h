@@ -49,6 +49,16 @@ inline bool OpenBuiltInForm(std::unique_ptr<QTemporaryDir>& dir, std::unique_ptr
     return QTest::qWaitForWindowExposed(form.get());
 }
 
+/// The control of the window named `name`; the test stops when there is none.
+template <class T>
+T* FindControl(const QObject& form, const char* name)
+{
+    T* child = form.findChild<T*>(name);
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
 /// Closes what OpenBuiltInForm opened and goes back to the start directory of before.
 inline void CloseBuiltInForm(std::unique_ptr<QTemporaryDir>& dir, std::unique_ptr<TAForm>& form,
                              const QString& oldCurrent)

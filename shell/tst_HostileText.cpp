@@ -50,13 +50,7 @@ private slots:
     void aReportOfAMillionLinesLoadsIndented();
 
 private:
-    template <class T> T* Child(const char* name)
-    {
-        T* child = form_->findChild<T*>(name);
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
+    template <class T> T* Child(const char* name) { return FindControl<T>(*form_, name); }
 
     std::unique_ptr<QTemporaryDir> dir_;
     QString oldCurrent_;

@@ -151,13 +151,7 @@ private slots:
 
 private:
     TAForm& Form() { return *form_; }
-    template <class T> T* Child(const char* name)
-    {
-        T* child = form_->findChild<T*>(name);
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
+    template <class T> T* Child(const char* name) { return FindControl<T>(*form_, name); }
     void Type(const QString& text);
     void Simulate();
     void ChooseTable(int index);

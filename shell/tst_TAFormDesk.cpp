@@ -61,13 +61,7 @@ private slots:
     void buttonCaptionsKeepClearOfTheirBorders();
 
 private:
-    template <class T> T* Child(const char* name)
-    {
-        T* child = form_->findChild<T*>(name);
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
-    }
+    template <class T> T* Child(const char* name) { return FindControl<T>(*form_, name); }
     void SetSource(const QString& text) { Child<QPlainTextEdit>("kod")->setPlainText(text); }
     void Simulate() { Child<QAction>("Simuliraj1")->trigger(); }
     QString Status() { return Child<QLabel>("StatusLinija")->text(); }

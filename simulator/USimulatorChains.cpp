@@ -35,6 +35,33 @@ void UnlinkFirst(TTransaction*& first, TTransaction*& last)
     x->Next = nullptr;
 }
 
+// The chain indexes keep the nodes of the entries they drop and insert into them again, so that
+// moving transactions allocates nothing.
+
+/// Inserts (key, x) at hint into map, in a kept node if there is one.
+template <typename Map, typename Key>
+void InsertReusing(Map& map, std::vector<typename Map::node_type>& spare, typename Map::iterator hint,
+                   const Key& key, TTransaction* x)
+{
+    if (spare.empty()) {
+        map.emplace_hint(hint, key, x);
+        return;
+    }
+    typename Map::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped() = x;
+    map.insert(hint, std::move(node));
+}
+
+/// Empties map, keeping its nodes in spare.
+template <typename Map>
+void KeepNodes(Map& map, std::vector<typename Map::node_type>& spare)
+{
+    while (!map.empty())
+        spare.push_back(map.extract(map.begin()));
+}
+
 bool SameFutureKey(const TTransaction& x, const TTransaction& y)
 {
     return x.Time == y.Time && x.Priority == y.Priority;
@@ -119,21 +146,12 @@ void TFutureIndex::Clear()
 
 void TFutureIndex::Add(TEntries::iterator hint, const TFutureKey& key, TTransaction* x)
 {
-    if (spare_.empty()) {
-        last_.emplace_hint(hint, key, x);
-        return;
-    }
-    TEntries::node_type node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key() = key;
-    node.mapped() = x;
-    last_.insert(hint, std::move(node));
+    InsertReusing(last_, spare_, hint, key, x);
 }
 
 void TFutureIndex::Drop()
 {
-    while (!last_.empty())
-        spare_.push_back(last_.extract(last_.begin()));
+    KeepNodes(last_, spare_);
     active_ = false;
 }
 
@@ -282,21 +300,12 @@ void TUserChainIndex::Clear() { Unsorted(); }
 
 void TUserChainIndex::Add(TEntries::iterator hint, std::int32_t key, TTransaction* x)
 {
-    if (spare_.empty()) {
-        first_.emplace_hint(hint, key, x);
-        return;
-    }
-    TEntries::node_type node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key() = key;
-    node.mapped() = x;
-    first_.insert(hint, std::move(node));
+    InsertReusing(first_, spare_, hint, key, x);
 }
 
 void TUserChainIndex::Drop()
 {
-    while (!first_.empty())
-        spare_.push_back(first_.extract(first_.begin()));
+    KeepNodes(first_, spare_);
     param_ = 0;
 }
 
