@@ -216,6 +216,10 @@ TEST(ScanModes, GeneratedModelsWithBlockedTransactionsGiveTheSameResults)
     for (unsigned seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE("model " + std::to_string(seed));
         const std::string model = TModelMaker(seed).Make();
+        // a model that does not assemble would agree with itself in both modes and test nothing
+        std::unique_ptr<TMSLst> listing;
+        ASSERT_FALSE(AssembleSource(model, [](int) { return std::optional<std::string>(); }, listing))
+            << listing->Text();
         // some runs with a runaway guard so tight that it stops them, wherever it happens to
         ExpectSameInBothModes(model, seed % 8 == 0 ? 4 + seed % 10 : kRunawayLimit);
         if (HasFailure())

@@ -20,6 +20,16 @@ public:
         const int segments = Pick(2, 5);
         for (int i = 0; i < segments; ++i)
             Segment(Pick(0, 14));
+        // a facility that a GATE or a TEST names must be seized somewhere to assemble; this line of
+        // work draws nothing from the random stream, so the other models stay as they were
+        for (const std::string f : {"MACA", "MACB"})
+            if (text_.find(f) != std::string::npos && text_.find("SEIZE " + f + "\r\n") == std::string::npos) {
+                Line(" GENERATE 40,10");
+                Line(" SEIZE " + f);
+                Line(" ADVANCE 3,2");
+                Line(" RELEASE " + f);
+                Line(" TERMINATE 0");
+            }
         // the savevalues that the computed operands read start inside their tables
         Line(" INITIAL X$WHO," + Num(1, 2));
         Line(" INITIAL X$LEVEL," + Num(0, 3));
