@@ -210,6 +210,9 @@ enum TRefusal : std::uint8_t {
     rfCount32, rfCount64, rfCountFlag, rfSavevalue,
     rfSeizeBySavevalue,   ///< SEIZE X$n: as rfSeize, of the facility that the savevalue names now
     rfFullBySavevalue,    ///< ENTER X$n: as rfFull, of the storage that the savevalue names now
+    /// TEST R A,B of a parameter of the transaction and a number: its relation, having failed,
+    /// fails for as long as the transaction waits, as nothing else changes the parameter
+    rfNever,
     rfBlock,            ///< any other: the block's refusal, asked again from the entities it reads
 };
 
@@ -219,8 +222,9 @@ struct TWaitGroup {
     std::int32_t Block = 0;
     std::int32_t Priority = 0;        ///< with ByPriority: their priority, which decides preemption
     bool ByPriority = false;          ///< the refusal reads the priority: a group for each
-    /// The parameter whose value names the entity (SEIZE *n and the like), or -1: a group for each
-    /// value, which stays the same while they wait, as nobody else changes their parameters.
+    /// The parameter whose value names the entity (SEIZE *n and the like) or that a TEST compares
+    /// (Pn), or -1: a group for each value, which stays the same while they wait, as nobody else
+    /// changes their parameters.
     std::int8_t ByParameter = -1;
     std::int32_t Entity = 0;          ///< with ByParameter: that value
     TRefusal Refusal = rfSeize;

@@ -148,8 +148,10 @@ TEST(Test, WaitsOrTakesTheAlternateExit)
     EXPECT_EQ(run.Store.Block(3)->CurrentCount, 1);
     EXPECT_EQ(run.Store.Block(3)->TotalCount, 1);
     EXPECT_EQ(run.Store.Block(2)->CurrentCount, 0);
-    EXPECT_EQ(run.CurrentChain.First->CurrentBlock, 3);
-    EXPECT_EQ(run.CurrentChain.First->NextBlock, 3);
+    const std::vector<const TTransaction*> waiting = WholeCurrentChain(run);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0]->CurrentBlock, 3);
+    EXPECT_EQ(waiting[0]->NextBlock, 3);
     UpdateClock(run);
     EXPECT_EQ(run.ErrorNumber, 20);
 

@@ -412,6 +412,29 @@ TEST(Scan, WaitersAtAFacilityNamedByAParameterWaitInAGroupForEachValueAndPriorit
     EXPECT_CHAINS_SOUND(run);
 }
 
+TEST(Scan, WaitersAtATestOfAParameterWaitForEverTogetherOrInAGroupForEachValue)
+{
+    // a parameter against a number fails for good once it has failed; against a savevalue it is
+    // asked again of the savevalue for each value of the parameter
+    TRecordingHost host;
+    TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 1,,,2", " ASSIGN 1,1", " TRANSFER ,NEVER",
+                                    " GENERATE 1,,,1", " ASSIGN 1,2", " TRANSFER ,NEVER", " GENERATE 1,,,2",
+                                    " ASSIGN 1,1", " TRANSFER ,COUNT", " GENERATE 1,,,1", " ASSIGN 1,2",
+                                    " TRANSFER ,COUNT", "NEVER TEST E P1,3", " TERMINATE 1",
+                                    "COUNT TEST LE P1,X$LEVEL", " TERMINATE 1", " INITIAL X$LEVEL,0", " START 1",
+                                    " END"}), host);
+    EXPECT_EQ(Clocks(run, 2), (std::vector<std::int32_t>{1, 2}));
+    std::map<std::tuple<int, int, int>, int> members;   // (refusal, group's value, P1): members
+    for (const TWaitGroup* g : run.WaitGroups)
+        for (const TTransaction* x = g->Members.First; x; x = x->Next)
+            ++members[{g->Refusal, g->ByParameter < 0 ? -1 : g->Entity, (*x->Params)[1]}];
+    EXPECT_EQ(run.WaitGroups.size(), 3u);
+    EXPECT_EQ(members, (std::map<std::tuple<int, int, int>, int>{{{rfNever, -1, 1}, 2}, {{rfNever, -1, 2}, 1},
+                                                                  {{rfSavevalue, 1, 1}, 2},
+                                                                  {{rfSavevalue, 2, 2}, 1}}));
+    EXPECT_CHAINS_SOUND(run);
+}
+
 TEST(Scan, BlockCountsShowTransactionsWaitingToLeaveTheirGenerateBlock)
 {
     TRecordingHost host;

@@ -384,6 +384,7 @@ inline bool OtherRefusalStillHolds(const TRunState& run, const TWaitGroup& group
     case rfCount64: return RelationFails(*static_cast<const std::int64_t*>(group.Count), group);
     case rfCountFlag: return RelationFails(*static_cast<const std::uint8_t*>(group.Count), group);
     case rfSavevalue: return RelationFails(run.Store.Savevalues[group.Savevalue], group);
+    case rfNever: return true;
     case rfSeizeBySavevalue: {
         // a number outside the table raises an error at the retry, a facility not yet made is free
         const std::int32_t n = run.Store.Savevalues[group.Savevalue];
@@ -425,10 +426,12 @@ inline void RemoveCurrent(TRunState& run, TTransaction* x)
 }
 /// Whether the operand names an entity by a parameter of the transaction (`*n`).
 bool NamedByParameter(const TBlockOperand& operand);
+/// Whether the operand is a parameter of the transaction (Pn), read without an error.
+bool ReadsParameter(const TBlockOperand& operand);
 /// Whether a transaction that the block refuses may wait in a wait group (TBlock::MayWait): a
 /// SEIZE or ENTER of a plain number, a SEIZE, ENTER or GATE whose entity a parameter of the
-/// transaction names (grouped by that parameter's value), or a block whose refusal reads entities
-/// alone (MayRefuseFromEntities).
+/// transaction names, a TEST of a parameter and a number or a count (these grouped by the
+/// parameter's value), or a block whose refusal reads entities alone (MayRefuseFromEntities).
 bool MayWaitAt(const TBlock& block);
 /// Parameter p of x (0 while it has none).
 inline std::int32_t ParameterValue(const TTransaction& x, std::int32_t p)

@@ -79,28 +79,56 @@ bool SteadyNumber(const TBlockOperand& a, const TTransaction& x, std::int32_t& n
     return true;
 }
 
-/// The question of a TEST R A,B that compares a number with a count of an entity whose record
-/// exists (and so stays put until the batch ends) or with a savevalue, read without effect: the
-/// count's field or savevalue and the range of counts in which the relation holds, in g;
-/// rfBlock for any other. Counts and numbers are whole, so that the range decides exactly as the
-/// comparison of their values does.
+/// The number that a TEST's operand gives x at every retry while it waits: a plain number, or a
+/// parameter of x (Pn, whose number it sets in byParameter), which nobody else changes.
+bool SteadyValue(const TBlockOperand& a, const TTransaction& x, std::int32_t& v, std::int8_t& byParameter)
+{
+    if (FixedNumber(a, v))
+        return true;
+    if (!ReadsParameter(a))
+        return false;
+    v = ParameterValue(x, a.Sna.ArgValue);
+    byParameter = static_cast<std::int8_t>(a.Sna.ArgValue);
+    return true;
+}
+
+/// The question of a TEST R A,B that compares a number, or a parameter of x, with a count of an
+/// entity whose record exists (and so stays put until the batch ends) or with a savevalue, read
+/// without effect: the count's field or savevalue and the range of counts in which the relation
+/// holds, in g, and the parameter in g.ByParameter, its value being the same for every member of
+/// the group. A parameter and a number give rfNever, whatever the value: the relation has failed
+/// for the transaction that the block has just refused, so one group of the block holds every
+/// transaction that it refuses. Anything else gives rfBlock.
+/// Counts and numbers are whole, so that the range decides exactly as the comparison of their
+/// values does.
 TRefusal CountRefusal(const TEntityStore& st, std::int32_t relation, const TBlockOperand& a, const TBlockOperand& b,
-                      TWaitGroup& g)
+                      const TTransaction& x, TWaitGroup& g)
 {
     std::int32_t left = 0, right = 0, number = 0;
-    const bool leftNumber = FixedNumber(a, left), rightNumber = FixedNumber(b, right);
+    std::int8_t leftParameter = -1, rightParameter = -1;
+    const bool leftNumber = SteadyValue(a, x, left, leftParameter);
+    const bool rightNumber = SteadyValue(b, x, right, rightParameter);
+    g.ByParameter = std::max(leftParameter, rightParameter);
+    if (leftParameter >= 0 && rightParameter >= 0)
+        return rfBlock;   // a group holds one value
     const TBlockOperand* count = nullptr;
-    if (rightNumber && !leftNumber) {
+    if (leftNumber && rightNumber) {
+        if (g.ByParameter < 0)
+            return rfBlock;   // two plain numbers: nothing to watch
+        g.ByParameter = -1;
+        return rfNever;
+    }
+    if (rightNumber) {
         count = &a;
         number = right;
-    } else if (leftNumber && !rightNumber) {
+    } else if (leftNumber) {
         // number R count is count R' number, R' the mirror of R
         static constexpr std::int32_t kMirror[] = {0, 5, 6, 3, 4, 1, 2};
         count = &b;
         number = left;
         relation = kMirror[relation];
     } else {
-        return rfBlock;   // two numbers, nothing to watch; or two counts
+        return rfBlock;   // two counts
     }
     if (count->OperandKind != boSna || count->Sna.ArgMode != 0)
         return rfBlock;
@@ -162,7 +190,7 @@ TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransa
     case stTest:
         if (!FixedNumber(op[1], m) || m < 1 || m > 6 || !FixedNumber(op[4], exit) || exit >= 1)
             return rfBlock;
-        return CountRefusal(st, m, op[2], op[3], g);
+        return CountRefusal(st, m, op[2], op[3], x, g);
     default: break;
     }
     const TBlockOperand& named = op[block.BlockType == stGate ? 2 : 1];
@@ -256,6 +284,12 @@ bool NamedByParameter(const TBlockOperand& operand)
     return operand.OperandKind == boEntity && operand.RefMode == 1 && operand.RefValue >= 0 && operand.RefValue <= 25;
 }
 
+bool ReadsParameter(const TBlockOperand& operand)
+{
+    return operand.OperandKind == boSna && operand.Sna.SnaCode == snaP && operand.Sna.ArgMode == 0 &&
+           operand.Sna.ArgValue >= 0 && operand.Sna.ArgValue <= 25;
+}
+
 bool MayWaitAt(const TBlock& block)
 {
     const auto& op = block.Operands;
@@ -266,7 +300,17 @@ bool MayWaitAt(const TBlock& block)
     case stGate:
         return (FixedNumber(op[1], n) && NamedByParameter(op[2]) && FixedNumber(op[3], exit) && exit < 1) ||
                MayRefuseFromEntities(block);
-    case stTest: case stTransfer: return MayRefuseFromEntities(block);
+    case stTest: {
+        // or a parameter of the transaction compared with a number or a count
+        std::int32_t m = 0;
+        const auto parameterAndEntities = [](const TBlockOperand& a, const TBlockOperand& b) {
+            return ReadsParameter(a) && ReadsEntitiesOnly(b);
+        };
+        return MayRefuseFromEntities(block) ||
+               (FixedNumber(op[1], m) && m >= 1 && m <= 6 && FixedNumber(op[4], exit) && exit < 1 &&
+                (parameterAndEntities(op[2], op[3]) || parameterAndEntities(op[3], op[2])));
+    }
+    case stTransfer: return MayRefuseFromEntities(block);
     default: return false;   // never refuses
     }
 }

@@ -259,6 +259,33 @@ TEST(ScanModes, WaitersThatMoveOnGiveTheSameResults)
     }
 }
 
+TEST(ScanModes, WaitersAtATestOfTheirOwnParameterGiveTheSameResults)
+{
+    // A TEST of a parameter against a number refuses a transaction for as long as it waits; against
+    // a count or a savevalue it waits in a group for each value of the parameter.
+    struct Case { const char* what; std::string model; };
+    const Case cases[] = {
+        {"ships that wait for as many free berths as their parameter asks, two priorities",
+         Model({"DOCKS STORAGE 4", " SIMULATE", " GENERATE 4,3", " ASSIGN 1,1", " TRANSFER ,WAIT",
+                " GENERATE 9,4,,,1", " ASSIGN 1,3", "WAIT TEST LE P1,R$DOCKS", " ENTER DOCKS", " ADVANCE 14,6",
+                " LEAVE DOCKS", " TERMINATE 1", " START 150", " END"})},
+        {"a parameter that a number passes now and then, beside a shop, across RESET and CLEAR",
+         Model({" SIMULATE", " GENERATE 18,6", " QUEUE LINE", " SEIZE BARBER", " DEPART LINE", " ADVANCE 16,4",
+                " RELEASE BARBER", " TERMINATE 1", " GENERATE 3,2", " ASSIGN 1,RN1", " TEST G P1,700",
+                " TERMINATE", " START 60", " RESET", " START 60", " CLEAR", " START 30", " END"})},
+        {"values overtaken in turn by a savevalue that a timer raises, the parameter on the right",
+         Model({" SIMULATE", " GENERATE 2,1", " ASSIGN 1,RN1", " TEST GE X$LEVEL,P1", " TERMINATE 1",
+                " GENERATE 5,,,,2", " ASSIGN 1,RN2", " TEST L P1,X$LEVEL", " TERMINATE 1", " GENERATE 20",
+                " SAVEVALUE LEVEL+,60", " TERMINATE", " INITIAL X$LEVEL,0", " START 300", " END"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunError(c.model), 0);
+        ExpectSameInBothModes(c.model);
+        ExpectSameInBothModes(c.model, 7);   // and stopped by the runaway guard
+    }
+}
+
 TEST(ScanModes, TimesFromFunctionsFoundBeforeTheRunGiveTheSameResults)
 {
     // The default mode finds the function of ADVANCE A,FN$f and GENERATE A,FN$f once a batch is

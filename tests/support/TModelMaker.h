@@ -19,7 +19,7 @@ public:
         Segment(0);   // one line of work that always gets done
         const int segments = Pick(2, 5);
         for (int i = 0; i < segments; ++i)
-            Segment(Pick(0, 14));
+            Segment(Pick(0, 15));
         // a facility that a GATE or a TEST names must be seized somewhere to assemble; this line of
         // work draws nothing from the random stream, so the other models stay as they were
         for (const std::string f : {"MACA", "MACB"})
@@ -205,6 +205,18 @@ private:
             const int w = Pick(0, 5);
             Line(waits[w] + (w == 2 ? s : w == 3 ? f : Num(0, 8)));
             QueueAt(f);
+            break;
+        }
+        case 15: {   // TEST of the transaction's own parameter: against a number it waits for good
+            Line(" ASSIGN 1," + Num(0, 4));
+            const char* tests[] = {" TEST LE P1,R$", " TEST G P1,Q$LINE", " TEST NE P1,", " TEST GE X$LEVEL,P1"};
+            const int t = Pick(0, 3);
+            Line(std::string(tests[t]) + (t == 0 ? s : t == 2 ? Num(0, 4) : ""));
+            if (t == 0) {
+                Line(" ENTER " + s);
+                Line(Hold());
+                Line(" LEAVE " + s);
+            }
             break;
         }
         case 7:   // a priority job that displaces the holder
