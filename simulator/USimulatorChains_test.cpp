@@ -435,6 +435,27 @@ TEST(Scan, WaitersAtATestOfAParameterWaitForEverTogetherOrInAGroupForEachValue)
     EXPECT_CHAINS_SOUND(run);
 }
 
+TEST(Scan, WaitersAtAGateOfAFacilityNotMadeYetArePassedOverUntilItIsMade)
+{
+    // GATE U of a facility that nobody has seized yet refuses plainly; its group asks the block again
+    // and keeps the answer, so that the search passes over the waiters until a facility changes
+    TRecordingHost host;
+    TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 2", " GATE U MACX", " TERMINATE 1",
+                                    " GENERATE 1000,,100", " SEIZE MACX", " ADVANCE 5", " RELEASE MACX",
+                                    " TERMINATE", " START 100", " END"}), host);
+    EXPECT_EQ(Clocks(run, 5), (std::vector<std::int32_t>{2, 4, 6, 8, 10}));
+    ASSERT_EQ(run.WaitGroups.size(), 1u);
+    const TWaitGroup& g = *run.WaitGroups[0];
+    EXPECT_EQ(g.Refusal, rfBlock);
+    EXPECT_TRUE(g.SeenRefused);
+    EXPECT_TRUE(StillRefused(run, g));
+    int members = 0;
+    for (const TTransaction* x = g.Members.First; x; x = x->Next)
+        ++members;
+    EXPECT_EQ(members, 5);
+    EXPECT_CHAINS_SOUND(run);
+}
+
 TEST(Scan, BlockCountsShowTransactionsWaitingToLeaveTheirGenerateBlock)
 {
     TRecordingHost host;

@@ -286,6 +286,21 @@ TEST(ScanModes, WaitersAtATestOfTheirOwnParameterGiveTheSameResults)
     }
 }
 
+TEST(ScanModes, WaitersAtAGateOfAFacilityNotMadeYetGiveTheSameResults)
+{
+    // until the first SEIZE makes the facility, GATE U refuses in the plain entry, and GATE NU lets
+    // everyone through; after it, both wait for the facility's changes
+    for (const char* gate : {" GATE U MACX", " GATE NU MACX"}) {
+        SCOPED_TRACE(gate);
+        const std::string model = Model({" SIMULATE", " GENERATE 3,2", gate, " TERMINATE 1", " GENERATE 50,10,40",
+                                         " SEIZE MACX", " ADVANCE 20,5", " RELEASE MACX", " TERMINATE",
+                                         " START 100", " END"});
+        EXPECT_EQ(RunError(model), 0);
+        ExpectSameInBothModes(model);
+        ExpectSameInBothModes(model, 5);   // and stopped by the runaway guard
+    }
+}
+
 TEST(ScanModes, TimesFromFunctionsFoundBeforeTheRunGiveTheSameResults)
 {
     // The default mode finds the function of ADVANCE A,FN$f and GENERATE A,FN$f once a batch is
