@@ -360,6 +360,8 @@ enum TPlainOutcome { poGeneral, poEntered, poEnteredRestart, poRefused, poEntere
                    : m <= 6 && !(n <= st.Storages.Capacity && (s = st.Storages[n].get())))
             return poGeneral;   // a switch table to enlarge, or the error of a storage not defined
         const TFacility* f = m >= 7 && n <= st.Facilities.Capacity ? st.Facilities[n].get() : nullptr;
+        if (m >= 7 && !f)
+            return poGeneral;   // no facility yet: its waiters' group asks the block itself, after the routine
         const bool arriving = x.CurrentBlock != k;
         EnterDecision(x, block);
         const bool open = GateOpen(m, m <= 2 ? st.LogicSwitches[n] : 0, s, f);

@@ -602,9 +602,7 @@ TTransaction* NextToMove(const TRunState& run, const TTransaction* last, TTransa
         if (StillRefused(run, *g))
             continue;
         TTransaction* m = g->Members.First;
-        if (last && last->Group == g->Number)
-            m = last->Next;   // the members are retried in turn while the group's condition fails
-        else if (last)
+        if (last)
             while (m && !ChainOrder(*last, *m))
                 m = m->Next;
         if (m && (!best || ChainOrder(*m, *best)))
@@ -654,9 +652,9 @@ void ScanPassingWaiters(TRunState& run)
         }
         TTransaction* active = run.ActiveTransaction;
         if (active) {
-            // the group that it waits in now, if it was refused
+            // a plain refusal has just asked the group's question, with the answer yes
             if (TWaitGroup* g = run.RestartScan ? nullptr
-                                : end == meRefused ? PlainlyRefusedGroup(run, *active) : RefusingGroup(run, *active)) {
+                                : end == meRefused ? WaitGroupOf(run, *active) : RefusingGroup(run, *active)) {
                 if (active->Group != g->Number)   // a member refused again keeps its place
                     JoinWaitGroup(run, active, *g);
             } else if (active->Group)

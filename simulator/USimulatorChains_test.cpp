@@ -437,8 +437,9 @@ TEST(Scan, WaitersAtATestOfAParameterWaitForEverTogetherOrInAGroupForEachValue)
 
 TEST(Scan, WaitersAtAGateOfAFacilityNotMadeYetArePassedOverUntilItIsMade)
 {
-    // GATE U of a facility that nobody has seized yet refuses plainly; its group asks the block again
-    // and keeps the answer, so that the search passes over the waiters until a facility changes
+    // GATE U of a facility that nobody has seized yet refuses through its routine; the waiters'
+    // group asks the block again and keeps the answer, so that the search passes over them until a
+    // facility changes
     TRecordingHost host;
     TRunState& run = Prepare(Model({" SIMULATE", " GENERATE 2", " GATE U MACX", " TERMINATE 1",
                                     " GENERATE 1000,,100", " SEIZE MACX", " ADVANCE 5", " RELEASE MACX",

@@ -472,17 +472,6 @@ inline TWaitGroup* RefusingGroup(TRunState& run, const TTransaction& x)
         return RefusalStillHolds(run, *g) ? g : nullptr;
     return g && StillRefused(run, *g) ? g : nullptr;
 }
-/// The wait group that x belongs in after a plain entry has refused it. The refusal has asked the
-/// group's question, with the answer yes, unless the group asks the block's refusal again from its
-/// operands (a GATE U or NU of a facility not made yet): that answer is kept in the group, and is
-/// asked here, or the group would stay open and its members be retried at every pass.
-inline TWaitGroup* PlainlyRefusedGroup(TRunState& run, const TTransaction& x)
-{
-    TWaitGroup* g = WaitGroupOf(run, x);
-    if (g && g->Refusal == rfBlock)
-        return RefusalStillHolds(run, *g) ? g : nullptr;
-    return g;
-}
 /// x, of the current chain, goes over to wait group g.
 inline void JoinWaitGroup(TRunState& run, TTransaction* x, TWaitGroup& g)
 {

@@ -288,8 +288,8 @@ TEST(ScanModes, WaitersAtATestOfTheirOwnParameterGiveTheSameResults)
 
 TEST(ScanModes, WaitersAtAGateOfAFacilityNotMadeYetGiveTheSameResults)
 {
-    // until the first SEIZE makes the facility, GATE U refuses in the plain entry, and GATE NU lets
-    // everyone through; after it, both wait for the facility's changes
+    // until the first SEIZE makes the facility, GATE U refuses through its routine and GATE NU lets
+    // everyone through; after it, both are entered plainly and wait for the facility's changes
     for (const char* gate : {" GATE U MACX", " GATE NU MACX"}) {
         SCOPED_TRACE(gate);
         const std::string model = Model({" SIMULATE", " GENERATE 3,2", gate, " TERMINATE 1", " GENERATE 50,10,40",
