@@ -426,12 +426,11 @@ inline void RemoveCurrent(TRunState& run, TTransaction* x)
 }
 /// Whether the operand names an entity by a parameter of the transaction (`*n`).
 bool NamedByParameter(const TBlockOperand& operand);
-/// Whether the operand is a parameter of the transaction (Pn), read without an error.
-bool ReadsParameter(const TBlockOperand& operand);
 /// Whether a transaction that the block refuses may wait in a wait group (TBlock::MayWait): a
 /// SEIZE or ENTER of a plain number, a SEIZE, ENTER or GATE whose entity a parameter of the
-/// transaction names, a TEST of a parameter and a number or a count (these grouped by the
-/// parameter's value), or a block whose refusal reads entities alone (MayRefuseFromEntities).
+/// transaction names (grouped by the parameter's value), a TEST of a parameter and a number (one
+/// group, refused for good) or a count (a group for each value), or a block whose refusal reads
+/// entities alone (MayRefuseFromEntities).
 bool MayWaitAt(const TBlock& block);
 /// Parameter p of x (0 while it has none).
 inline std::int32_t ParameterValue(const TTransaction& x, std::int32_t p)

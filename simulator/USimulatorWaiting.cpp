@@ -52,6 +52,13 @@ void DropWaitGroup(TRunState& run, TWaitGroup& g)
 
 namespace {
 
+/// Whether the operand is a parameter of the transaction (Pn), read without an error.
+bool ReadsParameter(const TBlockOperand& operand)
+{
+    return operand.OperandKind == boSna && operand.Sna.SnaCode == snaP && operand.Sna.ArgMode == 0 &&
+           operand.Sna.ArgValue >= 0 && operand.Sna.ArgValue <= 25;
+}
+
 /// The facility or storage that a SEIZE or ENTER exit of TRANSFER BOTH names by a plain number, when
 /// it exists; false otherwise.
 bool PlainExitEntity(const TEntityStore& st, const TBlockOperand& exit, const TFacility*& f, const TStorage*& s)
@@ -282,12 +289,6 @@ TWaitGroup* FindWaitGroup(TRunState& run, const TTransaction& x)
 bool NamedByParameter(const TBlockOperand& operand)
 {
     return operand.OperandKind == boEntity && operand.RefMode == 1 && operand.RefValue >= 0 && operand.RefValue <= 25;
-}
-
-bool ReadsParameter(const TBlockOperand& operand)
-{
-    return operand.OperandKind == boSna && operand.Sna.SnaCode == snaP && operand.Sna.ArgMode == 0 &&
-           operand.Sna.ArgValue >= 0 && operand.Sna.ArgValue <= 25;
 }
 
 bool MayWaitAt(const TBlock& block)
