@@ -59,6 +59,15 @@ bool ReadsParameter(const TBlockOperand& operand)
            operand.Sna.ArgValue >= 0 && operand.Sna.ArgValue <= 25;
 }
 
+/// Whether TEST block's relation R, into m, is a plain number 1..6 and it has no exit: its
+/// refusal is a question of its operands A and B alone.
+bool PlainRelation(const TBlock& block, std::int32_t& m)
+{
+    std::int32_t exit = 0;
+    const auto& op = block.Operands;
+    return FixedNumber(op[1], m) && m >= 1 && m <= 6 && FixedNumber(op[4], exit) && exit < 1;
+}
+
 /// The facility or storage that a SEIZE or ENTER exit of TRANSFER BOTH names by a plain number, when
 /// it exists; false otherwise.
 bool PlainExitEntity(const TEntityStore& st, const TBlockOperand& exit, const TFacility*& f, const TStorage*& s)
@@ -103,9 +112,9 @@ bool SteadyValue(const TBlockOperand& a, const TTransaction& x, std::int32_t& v,
 /// entity whose record exists (and so stays put until the batch ends) or with a savevalue, read
 /// without effect: the count's field or savevalue and the range of counts in which the relation
 /// holds, in g, and the parameter in g.ByParameter, its value being the same for every member of
-/// the group. A parameter and a number give rfNever, whatever the value: the relation has failed
-/// for the transaction that the block has just refused, so one group of the block holds every
-/// transaction that it refuses. Anything else gives rfBlock.
+/// the group. Two steady values, a parameter among them, give rfNever, whatever the values: the
+/// relation has failed for the transaction that the block has just refused, so one group of the
+/// block holds every transaction that it refuses. Anything else gives rfBlock.
 /// Counts and numbers are whole, so that the range decides exactly as the comparison of their
 /// values does.
 TRefusal CountRefusal(const TEntityStore& st, std::int32_t relation, const TBlockOperand& a, const TBlockOperand& b,
@@ -115,16 +124,11 @@ TRefusal CountRefusal(const TEntityStore& st, std::int32_t relation, const TBloc
     std::int8_t leftParameter = -1, rightParameter = -1;
     const bool leftNumber = SteadyValue(a, x, left, leftParameter);
     const bool rightNumber = SteadyValue(b, x, right, rightParameter);
-    g.ByParameter = std::max(leftParameter, rightParameter);
-    if (leftParameter >= 0 && rightParameter >= 0)
-        return rfBlock;   // a group holds one value
+    const std::int8_t parameter = std::max(leftParameter, rightParameter);
+    if (leftNumber && rightNumber)
+        return parameter < 0 ? rfBlock : rfNever;   // two plain numbers leave nothing to watch
+    g.ByParameter = parameter;
     const TBlockOperand* count = nullptr;
-    if (leftNumber && rightNumber) {
-        if (g.ByParameter < 0)
-            return rfBlock;   // two plain numbers: nothing to watch
-        g.ByParameter = -1;
-        return rfNever;
-    }
     if (rightNumber) {
         count = &a;
         number = right;
@@ -195,9 +199,7 @@ TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransa
         return FixedNumber(op[1], n) && n == 1000 && PlainExitEntity(st, op[2], g.Facility, g.Storage) &&
                PlainExitEntity(st, op[3], g.OtherFacility, g.OtherStorage) ? rfBoth : rfBlock;
     case stTest:
-        if (!FixedNumber(op[1], m) || m < 1 || m > 6 || !FixedNumber(op[4], exit) || exit >= 1)
-            return rfBlock;
-        return CountRefusal(st, m, op[2], op[3], x, g);
+        return PlainRelation(block, m) ? CountRefusal(st, m, op[2], op[3], x, g) : rfBlock;
     default: break;
     }
     const TBlockOperand& named = op[block.BlockType == stGate ? 2 : 1];
@@ -307,9 +309,8 @@ bool MayWaitAt(const TBlock& block)
         const auto parameterAndEntities = [](const TBlockOperand& a, const TBlockOperand& b) {
             return ReadsParameter(a) && ReadsEntitiesOnly(b);
         };
-        return MayRefuseFromEntities(block) ||
-               (FixedNumber(op[1], m) && m >= 1 && m <= 6 && FixedNumber(op[4], exit) && exit < 1 &&
-                (parameterAndEntities(op[2], op[3]) || parameterAndEntities(op[3], op[2])));
+        return MayRefuseFromEntities(block) || (PlainRelation(block, m) && (parameterAndEntities(op[2], op[3]) ||
+                                                                            parameterAndEntities(op[3], op[2])));
     }
     case stTransfer: return MayRefuseFromEntities(block);
     default: return false;   // never refuses
