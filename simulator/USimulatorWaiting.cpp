@@ -81,31 +81,25 @@ bool PlainExitEntity(const TEntityStore& st, const TBlockOperand& exit, const TF
     return b->BlockType == stEnter && n <= st.Storages.Threshold && (s = st.Storages[n].get());
 }
 
-/// The entity number that an operand gives x at every retry while it waits: a plain number, or
-/// the value of a parameter of x (`*n`, whose number it sets in byParameter), which nobody else
-/// changes. False for any other operand.
-bool SteadyNumber(const TBlockOperand& a, const TTransaction& x, std::int32_t& n, std::int8_t& byParameter)
+/// The number that operand a gives x at every retry while it waits: a plain number, or the value
+/// of parameter p of x (p >= 0: the operand reads it; its number is set in byParameter), which
+/// nobody else changes. False for any other operand.
+bool SteadyNumber(const TBlockOperand& a, std::int32_t p, const TTransaction& x, std::int32_t& n,
+                  std::int8_t& byParameter)
 {
     if (FixedNumber(a, n))
         return true;
-    if (!NamedByParameter(a))
+    if (p < 0)
         return false;
-    n = ParameterValue(x, a.RefValue);
-    byParameter = static_cast<std::int8_t>(a.RefValue);
+    n = ParameterValue(x, p);
+    byParameter = static_cast<std::int8_t>(p);
     return true;
 }
 
-/// The number that a TEST's operand gives x at every retry while it waits: a plain number, or a
-/// parameter of x (Pn, whose number it sets in byParameter), which nobody else changes.
+/// SteadyNumber of a TEST's operand, whose parameter is written Pn.
 bool SteadyValue(const TBlockOperand& a, const TTransaction& x, std::int32_t& v, std::int8_t& byParameter)
 {
-    if (FixedNumber(a, v))
-        return true;
-    if (!ReadsParameter(a))
-        return false;
-    v = ParameterValue(x, a.Sna.ArgValue);
-    byParameter = static_cast<std::int8_t>(a.Sna.ArgValue);
-    return true;
+    return SteadyNumber(a, ReadsParameter(a) ? a.Sna.ArgValue : -1, x, v, byParameter);
 }
 
 /// The question of a TEST R A,B that compares a number, or a parameter of x, with a count of an
@@ -210,7 +204,8 @@ TRefusal PlainRefusal(const TEntityStore& st, const TBlock& block, const TTransa
         g.Savevalue = sna.ArgValue;
         return block.BlockType == stSeize ? rfSeizeBySavevalue : rfFullBySavevalue;
     }
-    if (!SteadyNumber(named, x, n, g.ByParameter) || n < 0)
+    // the entity of a SEIZE, ENTER or GATE named by a parameter is written *n
+    if (!SteadyNumber(named, NamedByParameter(named) ? named.RefValue : -1, x, n, g.ByParameter) || n < 0)
         return rfBlock;
     const auto facility = [&] { return n <= st.Facilities.Capacity && (g.Facility = st.Facilities[n].get()); };
     // a number above the growth threshold would enlarge the storage table at every retry
